@@ -1,0 +1,165 @@
+#include "math/random_stream.h"
+#include "math/vector_math.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace bb;
+
+namespace {
+
+void expect_vec(Vec3 v, float x, float y, float z, float tol = 1e-6f) {
+    EXPECT_NEAR(v.x, x, tol);
+    EXPECT_NEAR(v.y, y, tol);
+    EXPECT_NEAR(v.z, z, tol);
+}
+
+void expect_mat(const Mat3& a, const Mat3& b, float tol = 1e-6f) {
+    for (int i = 0; i < 9; i++) EXPECT_NEAR(a.m[i], b.m[i], tol) << "element " << i;
+}
+
+Mat3 ry(float t) {
+    float co = std::cos(t), si = std::sin(t);
+    return Mat3{{co, 0, si, 0, 1, 0, -si, 0, co}};
+}
+
+} // namespace
+
+TEST(VectorMath, NormalizeAndCross) {
+    Vec3 z = {0, 0, 0};
+    EXPECT_EQ(vec3_normalize(z), 0.0f);
+    expect_vec(z, 0, 0, 0, 0);
+    Vec3 v = {3, 4, 0};
+    EXPECT_FLOAT_EQ(vec3_normalize(v), 0.2f);
+    expect_vec(v, 0.6f, 0.8f, 0);
+    Vec3 w = {3, 4, 0};
+    expect_vec(vec3_normalized(w), 0.6f, 0.8f, 0);
+    expect_vec(w, 3, 4, 0, 0);
+    expect_vec(vec3_cross({1, 0, 0}, {0, 1, 0}), 0, 0, 1, 0);
+}
+
+TEST(VectorMath, ElementaryRotationsAndTheirSense) {
+    const float t = 0.7f;
+    Mat3 m;
+    mat3_identity(m);
+    mat3_post_rotate_y(m, t);
+    expect_mat(m, ry(t));
+    mat3_identity(m);
+    mat3_pre_rotate_y(m, t);
+    expect_mat(m, ry(-t));
+
+    // Post- and pre-rotation about x agree with the matrices they stand for.
+    Mat3 a = {{1, 2, 3, 4, 5, 6, 7, 8, 9}};
+    Mat3 b = a;
+    mat3_post_rotate_x(a, t);
+    float co = std::cos(t), si = std::sin(t);
+    expect_mat(a, Mat3{{1, 2 * co + 3 * si, 3 * co - 2 * si, 4, 5 * co + 6 * si, 6 * co - 5 * si,
+                        7, 8 * co + 9 * si, 9 * co - 8 * si}},
+               1e-5f);
+    mat3_pre_rotate_x(b, t);
+    expect_mat(b, Mat3{{1, 2, 3, 4 * co + 7 * si, 5 * co + 8 * si, 6 * co + 9 * si,
+                        7 * co - 4 * si, 8 * co - 5 * si, 9 * co - 6 * si}},
+               1e-5f);
+    Mat3 c;
+    mat3_identity(c);
+    mat3_post_rotate_z(c, t);
+    expect_mat(c, Mat3{{co, -si, 0, si, co, 0, 0, 0, 1}});
+
+    Vec3 v = {1, 0, 0};
+    vec3_rotate_axis(v, {0, 1, 0}, 0, 1);
+    expect_vec(v, 0, 0, 1);
+    // A turn about +y equals Ry(t)^T, the pre-rotations' sense.
+    Vec3 p = {0.3f, -1.2f, 2.0f};
+    Vec3 q = p;
+    vec3_rotate_axis(q, {0, 1, 0}, std::cos(t), std::sin(t));
+    expect_vec(q, mat3_transpose_mul_vec(p, ry(t)).x, mat3_transpose_mul_vec(p, ry(t)).y,
+               mat3_transpose_mul_vec(p, ry(t)).z);
+    // By a rotation vector: the same turn; a zero vector leaves v alone.
+    Vec3 r = p;
+    vec3_rotate_by_vector(r, {0, t, 0});
+    expect_vec(r, q.x, q.y, q.z);
+    Vec3 s = p;
+    vec3_rotate_by_vector(s, {0, 0, 0});
+    expect_vec(s, p.x, p.y, p.z, 0);
+}
+
+TEST(VectorMath, MatrixTimesVector) {
+    Mat3 sym = {{2, 1, 0, 1, 3, 4, 0, 4, 5}};
+    Vec3 v = {1, -2, 3};
+    Vec3 a = mat3_mul_vec(sym, v), b = mat3_transpose_mul_vec(v, sym);
+    expect_vec(a, b.x, b.y, b.z, 0);
+
+    Mat3 rot;
+    mat3_identity(rot);
+    mat3_post_rotate_y(rot, 0.4f);
+    mat3_post_rotate_x(rot, -1.1f);
+    Vec3 back = mat3_transpose_mul_vec(mat3_mul_vec(rot, v), rot);
+    expect_vec(back, v.x, v.y, v.z, 1e-5f);
+    expect_vec(mat3_row(sym, 1), 1, 3, 4, 0);
+    expect_mat(mat3_transpose(Mat3{{1, 2, 3, 4, 5, 6, 7, 8, 9}}),
+               Mat3{{1, 4, 7, 2, 5, 8, 3, 6, 9}}, 0);
+}
+
+TEST(VectorMath, InPlaceOperationsAgreeWithSeparateResults) {
+    Vec3 a = {1, 2, 3}, b = {-4, 0.5f, 2};
+    Vec3 sum = vec3_add(a, b), diff = vec3_sub(a, b);
+    Vec3 x = a;
+    vec3_add_to(x, b);
+    expect_vec(x, sum.x, sum.y, sum.z, 0);
+    x = a;
+    vec3_sub_from(x, b);
+    expect_vec(x, diff.x, diff.y, diff.z, 0);
+    x = a;
+    vec3_add_to(x, x);
+    expect_vec(x, 2, 4, 6, 0);
+    x = a;
+    x = vec3_cross(x, b);
+    Vec3 c = vec3_cross(a, b);
+    expect_vec(x, c.x, c.y, c.z, 0);
+    expect_vec(vec3_negate(a), -1, -2, -3, 0);
+    expect_vec(vec3_scale(a, 0.5f), 0.5f, 1, 1.5f, 0);
+    EXPECT_EQ(vec3_length_squared(a), 14.0f);
+}
+
+TEST(RandomStream, PublishedRanmarSequence) {
+    RandomStreamState s;
+    random_seed(s, 1802, 9373);
+    for (int i = 0; i < 20000; i++) random_next(s);
+    const double expected[] = {6533892, 14220222, 7275067, 6172232, 8354498, 10633180};
+    for (double e : expected) EXPECT_EQ(static_cast<double>(random_next(s)) * 16777216.0, e);
+}
+
+TEST(RandomStream, BoutSeedDrawsAndFallbacks) {
+    RandomStreamState s;
+    random_seed(s, 1434, 6431);
+    EXPECT_NEAR(random_next(s), 0.876276, 5e-7);
+    EXPECT_NEAR(random_next(s), 0.239704, 5e-7);
+    EXPECT_NEAR(random_next(s), 0.303409, 5e-7);
+
+    RandomStreamState fallback;
+    random_seed(fallback, 1231, 7354);
+    const int bad[][2] = {{-1, 0}, {0, 30082}, {31329, 5}};
+    for (const auto& b : bad) {
+        RandomStreamState t, f = fallback;
+        random_seed(t, b[0], b[1]);
+        for (int i = 0; i < 200; i++) ASSERT_EQ(random_next(t), random_next(f));
+    }
+}
+
+TEST(RandomStream, StartsAsFallbackAndStaysInRange) {
+    RandomStreamState fallback;
+    random_seed(fallback, 1231, 7354);
+    RandomStreamState start = RandomStream;
+    for (int i = 0; i < 100; i++) ASSERT_EQ(random_next(start), random_next(fallback));
+
+    RandomStreamState a, b;
+    random_seed(a, 1434, 6431);
+    random_seed(b, 1434, 6431);
+    for (int i = 0; i < 100000; i++) {
+        float x = random_next(a);
+        ASSERT_EQ(x, random_next(b));
+        ASSERT_GE(x, 0.0f);
+        ASSERT_LT(x, 1.0f);
+    }
+}
