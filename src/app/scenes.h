@@ -5,8 +5,9 @@
 namespace bb {
 
 // Builds the physics world and starts the scene a run asked for: "hidden",
-// "bout" (two_players for a bout on one keyboard) or "practice" (the hidden
-// part's lone wrestler on the first key set). "" leaves the world empty.
+// "bout" (two_players for a bout on one keyboard), "demo" (a bout with the
+// computer on both sides) or "practice" (the hidden part's lone wrestler on
+// the first key set). "" leaves the world empty.
 void start_named_scene(const std::string& name, bool two_players);
 
 } // namespace bb
