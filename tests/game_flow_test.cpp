@@ -309,3 +309,22 @@ TEST_F(GameFlowTest, TextQuads) {
     draw_text(0, 0, lots.c_str(), 0xFFFFFFFFu);
     EXPECT_EQ(TextQueueCount, 1365 * 18);
 }
+
+// Demo bouts differ by their number, and a number always gives the same bout.
+TEST_F(GameFlowTest, DemoBoutsAreSeededFromTheirNumber) {
+    auto start_of = [](int32_t number) {
+        start_demo_bout(number);
+        std::vector<float> pose;
+        for (Wrestler* w = Wrestlers; w != WrestlersEnd; w++) {
+            Body& p = *w->FigureBodies[Pelvis];
+            pose.insert(pose.end(), {p.Position.x, p.Position.z, p.Orientation.m[0]});
+        }
+        return pose;
+    };
+    std::vector<float> three = start_of(3);
+    EXPECT_EQ(Wrestlers[0].ControlSource, 2);
+    EXPECT_EQ(Wrestlers[1].ControlSource, 2);
+    EXPECT_EQ(start_of(3), three);
+    EXPECT_NE(start_of(4), three);
+    DemoMode = false;
+}

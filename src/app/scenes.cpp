@@ -17,12 +17,11 @@ void start_named_scene(const std::string& name, bool two_players) {
     if (name == "bout" || name == "demo") {
         TwoPlayers = two_players ? 1 : 0;
         Score[0] = Score[1] = 0;
-        start_bout();
         // The demo: the computer wrestles both sides, bout after bout.
-        if (name == "demo") {
-            Wrestlers[0].ControlSource = 2;
-            DemoMode = true;
-        }
+        if (name == "demo")
+            start_demo_bout(0);
+        else
+            start_bout();
     } else if (name == "hidden") {
         start_hidden_part();
     } else if (name == "practice") {

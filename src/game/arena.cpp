@@ -82,12 +82,12 @@ void throw_cube(Vec3 from, Vec3 to, float flight, int texture) {
 }
 
 // Steps 1 to 7 shared by a bout and the hidden part.
-static void start_scene(uint8_t cursor) {
+static void start_scene(uint8_t cursor, int seed_ij = 1434) {
     show_cursor(cursor);
     music_restart(6);
     reset_camera_motion();
     build_arena(0);
-    random_seed(1434, 6431);
+    random_seed(seed_ij, 6431);
     GameState = BoutWaiting;
     for (int p = 0; p < 2; p++) {
         float sg = p == 0 ? 1.0f : -1.0f;
@@ -101,16 +101,44 @@ static void start_scene(uint8_t cursor) {
     }
 }
 
-void start_bout() {
-    start_scene(0);
-    build_wrestler(Wrestlers[0], Vec3{0, 5, -15}, 0.006283186f, 2);
+// Within +-spread, from the stream.
+static float random_spread(float spread) {
+    return (2.0f * random_next() - 1.0f) * spread;
+}
+
+// The demo's bouts would all be the same bout: the computer draws nothing at
+// random. Each starts from its own seed, with the figures a little off their
+// marks (up to 1 unit aside and 0.1 rad of heading), drawn from that seed.
+static void start_bout_seeded(int seed_ij, bool offset_marks) {
+    start_scene(0, seed_ij);
+    Vec3 p0 = {0, 5, -15}, p1 = {0, 5, 15};
+    float a0 = 0.006283186f, a1 = 3.1478758f;
+    if (offset_marks) {
+        p0.x += random_spread(1.0f);
+        a0 += random_spread(0.1f);
+        p1.x += random_spread(1.0f);
+        a1 += random_spread(0.1f);
+    }
+    build_wrestler(Wrestlers[0], p0, a0, 2);
     Wrestlers[0].ControlSource = 0;
-    build_wrestler(Wrestlers[1], Vec3{0, 5, 15}, 3.1478758f, 3);
+    build_wrestler(Wrestlers[1], p1, a1, 3);
     Wrestlers[1].ControlSource = TwoPlayers ? 1 : 2;
     Wrestlers[0].Phase = 4;
     Wrestlers[1].Phase = 4;
     WrestlersEnd = Wrestlers + 2;
     rebuild_joint_links();
+}
+
+void start_bout() {
+    start_bout_seeded(1434, false);
+}
+
+void start_demo_bout(int32_t number) {
+    TwoPlayers = 0;
+    start_bout_seeded(static_cast<int>(number % 31329), true);
+    Wrestlers[0].ControlSource = 2;
+    DemoMode = true;
+    DemoBoutNumber = number;
 }
 
 void start_hidden_part() {

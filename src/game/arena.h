@@ -3,6 +3,8 @@
 
 #include "math/vector_math.h"
 
+#include <cstdint>
+
 namespace bb {
 
 // Radius of the ring's circle of bales; the collision stamps overlaps centred
@@ -19,6 +21,9 @@ void build_arena(int texture);
 void throw_cube(Vec3 from, Vec3 to, float flight, int texture);
 // A new bout: arena, score cubes and two wrestlers, GameState BoutWaiting.
 void start_bout();
+// Bout number of the attract mode: the computer on both sides, seeded from the
+// number, which also decides where the figures stand.
+void start_demo_bout(int32_t number);
 // The hidden part: arena, score cubes and one computer wrestler, GameState HiddenPart.
 void start_hidden_part();
 

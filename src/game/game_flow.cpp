@@ -25,13 +25,12 @@ uint8_t FramePending = 0;
 int32_t BoutsStarted = 0;
 int32_t BoutsDecided = 0;
 bool DemoMode = false;
+int32_t DemoBoutNumber = 0;
 
 // The next bout of the attract mode; a finished game starts a new one.
 static void continue_demo() {
     if (game_over()) Score[0] = Score[1] = 0;
-    TwoPlayers = 0;
-    start_bout();
-    Wrestlers[0].ControlSource = 2;
+    start_demo_bout(DemoBoutNumber + 1);
 }
 
 void game_tick(uint8_t draw) {

@@ -28,6 +28,8 @@ extern int32_t BoutsDecided;
 // The attract mode: results continue by themselves after 300 ticks, and a
 // finished game starts a new one, the computer on both sides.
 extern bool DemoMode;
+// The number of the demo bout being played.
+extern int32_t DemoBoutNumber;
 // Set by a drawing tick: the frame is to be rendered now.
 extern uint8_t FramePending;
 
