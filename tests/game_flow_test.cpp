@@ -8,8 +8,8 @@
 #include "game/scoring.h"
 #include "physics/fracture.h"
 #include "physics_fixture.h"
-#include "render/scene_fade.h"
-#include "render/text_queue.h"
+#include "game/scene_fade.h"
+#include "game/text_queue.h"
 #include "wrestler/wrestler.h"
 
 #include <cmath>

@@ -2,8 +2,8 @@
 #include "physics/solver.h"
 #include "physics/world_step.h"
 #include "physics_fixture.h"
-#include "render/scene_fade.h"
-#include "render/text_queue.h"
+#include "game/scene_fade.h"
+#include "game/text_queue.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "render/font_atlas.h"
 #include "render/projection.h"
-#include "render/scene_fade.h"
+#include "game/scene_fade.h"
 
 #include <gtest/gtest.h>
 

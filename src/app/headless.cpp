@@ -1,14 +1,14 @@
 #include "app/headless.h"
 
 #include "app/main_loop.h"
-#include "game/game_flow.h"
+#include "game/world.h"
 
 namespace bb {
 
-void run_headless() {
-    while (!loop_should_end()) {
-        run_tick(1);
-        FramePending = 0;
+void run_headless(World& world) {
+    while (!loop_should_end(world)) {
+        run_tick(world, 1);
+        world.FramePending = 0;
     }
 }
 

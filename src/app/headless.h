@@ -5,6 +5,8 @@
 namespace bb {
 
 // Runs drawing ticks until the tick limit or a quit.
-void run_headless();
+struct World;
+
+void run_headless(World& world);
 
 } // namespace bb

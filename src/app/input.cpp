@@ -1,10 +1,12 @@
 #include "app/input.h"
 
+#include "render/projection.h"
+
 #include <cstring>
 
 namespace bb {
 
-InputStateRecord InputState = {{}, {}, 0, -1, -1};
+InputStateRecord InputState = {{}, {}, 0, -1, -1, 0.0f, 0.0f};
 uint8_t CursorShown = 1;
 
 void input_reset() {
@@ -29,6 +31,9 @@ void input_click(int x, int y) {
     // Window messages carry unsigned 16-bit coordinates.
     InputState.ClickX = x & 0xFFFF;
     InputState.ClickY = y & 0xFFFF;
+    // The ray through it follows the projection the click was made under.
+    InputState.ClickRayX = (InputState.ClickX + RayOffsetX) * RayScaleX;
+    InputState.ClickRayY = -(InputState.ClickY + RayOffsetY) * RayScaleY;
 }
 
 void show_cursor(uint8_t flag) {

@@ -32,6 +32,7 @@ struct InputStateRecord {
     int32_t EscapeRequested; // set on every Escape key-down; the reader clears it
     int32_t ClickX;          // client pixels of the last unconsumed left press, -1 when none
     int32_t ClickY;
+    float ClickRayX, ClickRayY; // the click in camera units at distance 1 (x right, y up)
 };
 
 extern InputStateRecord InputState;

@@ -20,7 +20,7 @@
 #include "app/texture_dump.h"
 #include "audio/music_control.h"
 #include "audio/music_render.h"
-#include "game/game_flow.h"
+#include "game/world.h"
 #include "platform/audio.h"
 #include "platform/platform.h"
 #include "platform/settings_window.h"
@@ -48,12 +48,12 @@ static double thread_processor_seconds() {
 
 // render_frame, timed, with the screenshots due at this tick. False when one
 // could not be written.
-static bool draw_frame_and_screenshots() {
+static bool draw_frame_and_screenshots(const World& world) {
     bool capture = screenshot_due(TicksRun);
     CaptureNextFrame = capture;
     double processor = thread_processor_seconds();
     auto wall = std::chrono::steady_clock::now();
-    render_frame();
+    render_frame(world);
     add_frame_time(FrameProcessorTimes, thread_processor_seconds() - processor);
     add_frame_time(FrameWallTimes,
                    std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count());
@@ -114,7 +114,7 @@ static bool choose_settings(const Options& options) {
     return true;
 }
 
-static int run_windowed(const Options& options) {
+static int run_windowed(World& world, const Options& options) {
     std::string error;
     // The main window and the device.
     Projection display = projection_for_display(DisplayWidth, DisplayHeight, Windowed != 0);
@@ -137,22 +137,23 @@ static int run_windowed(const Options& options) {
     texture_setup();
     // The projection, the world, the camera and the scene.
     setup_projection_and_buffers();
-    start_named_scene(options.Scene, options.TwoPlayers);
+    start_named_scene(world, options.Scene, options.TwoPlayers);
+    deliver_tick_events(world);
 
     int status = 0;
-    while (!loop_should_end()) {
+    while (!loop_should_end(world)) {
         LoopPass pass = plan_loop_pass(tick_from_milliseconds(platform_milliseconds()));
         if (pass.Yield) platform_yield();
-        run_loop_pass(pass, earliest_screenshot_tick());
-        if (FramePending) {
-            FramePending = 0;
-            if (!draw_frame_and_screenshots()) status = 1;
+        run_loop_pass(world, pass, earliest_screenshot_tick());
+        if (world.FramePending) {
+            world.FramePending = 0;
+            if (!draw_frame_and_screenshots(world)) status = 1;
         }
         platform_pump_messages();
     }
     // The run ended on a tick that was not drawn: draw its frame for the
     // screenshots still waiting for it.
-    if (screenshot_due(TicksRun) && !draw_frame_and_screenshots()) status = 1;
+    if (screenshot_due(TicksRun) && !draw_frame_and_screenshots(world)) status = 1;
     for (const ScreenshotRequest& r : PendingScreenshots) {
         std::fprintf(
             stderr, "brawlbox: no screenshot '%s': the run ended at tick %lld, before %lld\n",
@@ -224,12 +225,14 @@ static int run_program(int argc, char** argv) {
     PendingScreenshots = options.Screenshots;
 
     int status = 0;
+    std::unique_ptr<World> world = new_world();
     if (options.Headless) {
-        start_named_scene(options.Scene, options.TwoPlayers);
-        run_headless();
-        std::printf("%s\n", headless_summary().c_str());
+        start_named_scene(*world, options.Scene, options.TwoPlayers);
+        deliver_tick_events(*world);
+        run_headless(*world);
+        std::printf("%s\n", headless_summary(*world).c_str());
     } else {
-        status = run_windowed(options);
+        status = run_windowed(*world, options);
     }
     if (options.Stats) std::printf("%s\n", frame_stats_summary(TicksRun, TicksDropped).c_str());
     if (!close_trace(error)) {

@@ -1,16 +1,19 @@
 #include "app/main_loop.h"
 
+#include "app/debug_log.h"
 #include "app/input.h"
 #include "app/input_script.h"
 #include "app/run_report.h"
+#include "audio/music_control.h"
+#include "audio/sound_effects.h"
 #include "game/game_flow.h"
+#include "game/world.h"
 
 #include <chrono>
 
 namespace bb {
 
 int64_t LastTick = 0;
-int32_t QuitRequested = 0;
 int64_t TicksRun = 0;
 int64_t TickLimit = -1;
 int64_t TicksDropped = 0;
@@ -34,23 +37,38 @@ LoopPass plan_loop_pass(int64_t now) {
     return pass;
 }
 
-bool loop_should_end() {
-    return QuitRequested || (TickLimit >= 0 && TicksRun >= TickLimit);
+bool loop_should_end(const World& world) {
+    return world.QuitRequested || (TickLimit >= 0 && TicksRun >= TickLimit);
 }
 
-void run_tick(uint8_t draw) {
+void deliver_tick_events(World& world) {
+    PhysicsWorld& physics = world.Physics;
+    for (int i = 0; i < physics.SoundCount; i++) {
+        const SoundEvent& e = physics.Sounds[i];
+        play_sound_effect(e.Effect, e.Frequency, e.Volume, e.VoiceId);
+    }
+    for (int i = 0; i < physics.EmptyPieces; i++) debug_log("halott", 0);
+    if (world.Bout.MusicCue >= 0) music_restart(world.Bout.MusicCue);
+    show_cursor(world.CursorShown);
+    physics.SoundCount = 0;
+    physics.EmptyPieces = 0;
+    world.Bout.MusicCue = -1;
+}
+
+void run_tick(World& world, uint8_t draw) {
     apply_input_events(TicksRun + 1);
     auto start = std::chrono::steady_clock::now();
-    game_tick(draw);
+    game_tick(world, InputState, draw);
     TickSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     TicksRun++;
-    trace_tick();
+    deliver_tick_events(world);
+    trace_tick(world);
 }
 
-void run_loop_pass(const LoopPass& pass, int64_t draw_from) {
-    for (int i = 0; i < pass.TickRuns && !loop_should_end(); i++) {
+void run_loop_pass(World& world, const LoopPass& pass, int64_t draw_from) {
+    for (int i = 0; i < pass.TickRuns && !loop_should_end(world); i++) {
         bool forced = draw_from >= 0 && TicksRun + 1 >= draw_from;
-        run_tick(pass.Draw[i] || forced ? 1 : 0);
+        run_tick(world, pass.Draw[i] || forced ? 1 : 0);
     }
 }
 

@@ -6,10 +6,10 @@
 
 namespace bb {
 
+struct World;
+
 // The tick of the last tick run. 64-bit: the clock never wraps.
 extern int64_t LastTick;
-// Set by the menu's "Quit" or Escape there; the loop then shuts down.
-extern int32_t QuitRequested;
 
 // The tick clock's value for a millisecond timer reading: milliseconds / 10.
 inline int64_t tick_from_milliseconds(uint64_t ms) {
@@ -38,14 +38,18 @@ extern int64_t TicksDropped;
 extern int64_t TicksRun;
 extern int64_t TickLimit;
 
-// True once the loop should end: a quit was asked for or the limit is reached.
-bool loop_should_end();
-// Runs one game tick and counts it.
-void run_tick(uint8_t draw);
+// True once the loop should end: a quit was asked for (the menu's "Quit" or
+// Escape there) or the limit is reached.
+bool loop_should_end(const World& world);
+// Runs one game tick, counts it, plays its sounds and traces it.
+void run_tick(World& world, uint8_t draw);
+// What a tick or a scene start asked of the platform: the sounds and the
+// music cue played, empty fracture cells logged, the cursor shown or hidden.
+void deliver_tick_events(World& world);
 // Runs the planned ticks, stopping early when the loop should end. Ticks
 // numbered draw_from or later (1-based, -1 for none) are drawing ticks even
 // when the plan says not: a screenshot waits for them, and only drawing ticks
 // queue the texts it should show.
-void run_loop_pass(const LoopPass& pass, int64_t draw_from = -1);
+void run_loop_pass(World& world, const LoopPass& pass, int64_t draw_from = -1);
 
 } // namespace bb

@@ -2,11 +2,7 @@
 
 #include "app/main_loop.h"
 #include "app/settings.h"
-#include "game/camera.h"
-#include "game/game_flow.h"
-#include "physics/body.h"
-#include "render/text_queue.h"
-#include "wrestler/wrestler.h"
+#include "game/world.h"
 
 #include <cerrno>
 #include <cmath>
@@ -49,9 +45,9 @@ void json_wrestler(JsonRecord& r, const Wrestler& w) {
     json_end_object(r);
 }
 
-bool bodies_finite() {
-    for (int i = 0; i < BodyCount; i++) {
-        const Body& b = Bodies[i];
+bool bodies_finite(const PhysicsWorld& physics) {
+    for (int i = 0; i < physics.BodyCount; i++) {
+        const Body& b = physics.Bodies[i];
         const float* groups[4] = {&b.Position.x, &b.Velocity.x, &b.AngularVelocity.x,
                                   b.Orientation.m};
         const int sizes[4] = {3, 3, 3, 9};
@@ -62,9 +58,9 @@ bool bodies_finite() {
     return true;
 }
 
-static void json_wrestlers(JsonRecord& r) {
+static void json_wrestlers(JsonRecord& r, const BoutState& bout) {
     json_begin_array(r, "wrestlers");
-    for (const Wrestler* w = Wrestlers; w != WrestlersEnd; w++) json_wrestler(r, *w);
+    for (int k = 0; k < bout.WrestlerCount; k++) json_wrestler(r, bout.Wrestlers[k]);
     json_end_array(r);
 }
 
@@ -79,18 +75,19 @@ bool open_trace(const std::string& path, std::string& error) {
     return true;
 }
 
-void trace_tick() {
+void trace_tick(const World& world) {
     if (!TraceFile) return;
+    const BoutState& bout = world.Bout;
     JsonRecord r;
     json_begin_object(r);
     json_int(r, "tick", TicksRun);
-    json_int(r, "game_state", GameState);
-    json_vec3(r, "camera", CameraPosition);
+    json_int(r, "game_state", bout.GameState);
+    json_vec3(r, "camera", world.View.Position);
     json_begin_array(r, "score");
-    json_int(r, nullptr, Score[0]);
-    json_int(r, nullptr, Score[1]);
+    json_int(r, nullptr, bout.Score[0]);
+    json_int(r, nullptr, bout.Score[1]);
     json_end_array(r);
-    json_wrestlers(r);
+    json_wrestlers(r, bout);
     // The menu may change the detail during a run.
     json_int(r, "light_count", LightCount);
     json_bool(r, "shadows_on", ShadowsOn != 0);
@@ -110,32 +107,34 @@ bool close_trace(std::string& error) {
     return false;
 }
 
-std::string headless_summary() {
+std::string headless_summary(const World& world) {
+    const BoutState& bout = world.Bout;
+    const PhysicsWorld& physics = world.Physics;
     JsonRecord r;
     json_begin_object(r);
     json_int(r, "ticks", TicksRun);
-    json_int(r, "tick_count", TickCount);
+    json_int(r, "tick_count", bout.TickCount);
     json_string(r, "scene", SceneName);
-    json_int(r, "game_state", GameState);
-    json_int(r, "bodies", BodyCount);
+    json_int(r, "game_state", bout.GameState);
+    json_int(r, "bodies", physics.BodyCount);
     int removed = 0;
-    for (int i = 0; i < BodyCount; i++) removed += Bodies[i].Removed;
+    for (int i = 0; i < physics.BodyCount; i++) removed += physics.Bodies[i].Removed;
     json_int(r, "removed", removed);
-    json_bool(r, "finite", bodies_finite());
-    json_wrestlers(r);
+    json_bool(r, "finite", bodies_finite(physics));
+    json_wrestlers(r, bout);
     json_begin_array(r, "score");
-    json_int(r, nullptr, Score[0]);
-    json_int(r, nullptr, Score[1]);
+    json_int(r, nullptr, bout.Score[0]);
+    json_int(r, nullptr, bout.Score[1]);
     json_end_array(r);
-    json_int(r, "menu_page", MenuPage);
+    json_int(r, "menu_page", world.MenuPage);
     json_begin_array(r, "texts");
-    for (int i = 0; i < QueuedTexts.Count; i++)
-        json_string(r, nullptr, QueuedTexts.Pool + QueuedTexts.Offsets[i]);
+    const QueuedTextLog& log = world.Texts.Log;
+    for (int i = 0; i < log.Count; i++) json_string(r, nullptr, log.Pool + log.Offsets[i]);
     json_end_array(r);
     json_int(r, "light_count", LightCount);
     json_bool(r, "shadows_on", ShadowsOn != 0);
-    json_int(r, "bouts_started", BoutsStarted);
-    json_int(r, "bouts_decided", BoutsDecided);
+    json_int(r, "bouts_started", world.BoutsStarted);
+    json_int(r, "bouts_decided", world.BoutsDecided);
     json_float(r, "sim_us_per_tick", TicksRun ? TickSeconds * 1e6 / TicksRun : 0.0);
     json_end_object(r);
     return r.Text;

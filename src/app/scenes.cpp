@@ -1,35 +1,33 @@
 #include "app/scenes.h"
 
+#include "app/input.h"
 #include "app/run_report.h"
 #include "game/arena.h"
 #include "game/camera.h"
-#include "game/game_flow.h"
 #include "game/menu.h"
-#include "physics/body.h"
-#include "wrestler/wrestler.h"
+#include "game/world.h"
 
 namespace bb {
 
-void start_named_scene(const std::string& name, bool two_players) {
-    allocate_clip_scratch();
-    reset_camera_motion();
+void start_named_scene(World& world, const std::string& name, bool two_players) {
+    reset_camera_motion(world);
     SceneName = name;
     if (name == "bout" || name == "demo") {
-        TwoPlayers = two_players ? 1 : 0;
-        Score[0] = Score[1] = 0;
+        world.TwoPlayers = two_players ? 1 : 0;
+        world.Bout.Score[0] = world.Bout.Score[1] = 0;
         // The demo: the computer wrestles both sides, bout after bout.
         if (name == "demo")
-            start_demo_bout(0);
+            start_demo_bout(world, 0);
         else
-            start_bout();
+            start_bout(world);
     } else if (name == "hidden") {
-        start_hidden_part();
+        start_hidden_part(world);
     } else if (name == "practice") {
-        start_hidden_part();
-        Wrestlers[0].ControlSource = 0;
+        start_hidden_part(world);
+        world.Bout.Wrestlers[0].ControlSource = 0;
     } else {
         SceneName = "menu";
-        build_menu();
+        build_menu(world, InputState);
     }
 }
 

@@ -9,6 +9,8 @@ namespace bb {
 // computer on both sides) or "practice" (the hidden part's lone wrestler on
 // the first key set). Anything else, "menu" or "", starts in the menu, as the
 // game does.
-void start_named_scene(const std::string& name, bool two_players);
+struct World;
+
+void start_named_scene(World& world, const std::string& name, bool two_players);
 
 } // namespace bb

@@ -16,17 +16,22 @@ struct CameraStateRecord {
     float OrbitAngle;                // the player's orbit (Left and Right)
 };
 
-extern CameraStateRecord CameraState;
-// Rows: the camera's right, up and forward axes in world coordinates.
-extern Mat3 CameraMatrix;
-extern Vec3 CameraPosition;
+struct Camera {
+    CameraStateRecord State;
+    Mat3 Matrix;   // rows: the camera's right, up and forward axes in world coordinates
+    Vec3 Position;
+};
+
+struct World;
+struct InputStateRecord;
 
 // Resets the camera's motion and sets TickCount to 0.
-void reset_camera_motion();
+void reset_camera_motion(World& world);
 // Once per tick, before the world step: springs the camera towards an eye
 // beside the wrestlers and turns it towards their midpoint; pinned in the menu.
-void update_camera();
+// Left and Right orbit it after a bout and in the hidden part.
+void update_camera(World& world, const InputStateRecord& input);
 // The unit world direction through the last click.
-Vec3 click_ray();
+Vec3 click_ray(const World& world, const InputStateRecord& input);
 
 } // namespace bb

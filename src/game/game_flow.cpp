@@ -1,75 +1,77 @@
 #include "game/game_flow.h"
 
 #include "app/input.h"
-#include "app/main_loop.h"
-#include "audio/music_control.h"
 #include "game/arena.h"
 #include "game/camera.h"
 #include "game/hidden_part.h"
 #include "game/menu.h"
+#include "game/scene_fade.h"
 #include "game/scoring.h"
+#include "game/world.h"
 #include "physics/world_step.h"
-#include "wrestler/wrestler.h"
+#include "wrestler/control.h"
 
 namespace bb {
 
-int32_t GameState = 0;
-int32_t TickCount = 0;
-int32_t Score[2] = {0, 0};
-int32_t TwoPlayers = 0;
-int32_t LastWinner = 0;
-int32_t BoutStartTick = 0;
-int32_t ResultTicks = 0;
-int32_t MenuPage = 0;
-uint8_t FramePending = 0;
-int32_t BoutsStarted = 0;
-int32_t BoutsDecided = 0;
-bool DemoMode = false;
-int32_t DemoBoutNumber = 0;
-
 // The next bout of the attract mode; a finished game starts a new one.
-static void continue_demo() {
-    if (game_over()) Score[0] = Score[1] = 0;
-    start_demo_bout(DemoBoutNumber + 1);
+static void continue_demo(World& world) {
+    if (game_over(world.Bout)) world.Bout.Score[0] = world.Bout.Score[1] = 0;
+    start_demo_bout(world, world.DemoBoutNumber + 1);
 }
 
-void game_tick(uint8_t draw) {
-    TickCount++;
-    update_camera();
-    int32_t before = GameState;
-    world_step();
-    if (GameState != before && GameState == BoutRunning) BoutsStarted++;
-    if (GameState != before && GameState == BoutDecided) BoutsDecided++;
+void world_step(World& world) {
+    clear_text_queue(world.Texts);
+    world.SceneColour = scene_fade(8 * world.Bout.TickCount);
+    list_joint_drives(world.Physics, world.Bout);
+    world.Physics.Tick = world.Bout.TickCount;
+    physics_step(world.Physics);
+    run_all_controllers(world.Physics, world.Bout);
+}
 
-    if (GameState == Menu) {
-        menu_tick(draw);
+void game_tick(World& world, InputStateRecord& input, uint8_t draw) {
+    BoutState& bout = world.Bout;
+    world.Physics.SoundCount = 0;
+    world.Physics.EmptyPieces = 0;
+    bout.MusicCue = -1;
+    bout.KeyCommands[0] = read_keys(input.KeyDown, 0);
+    bout.KeyCommands[1] = read_keys(input.KeyDown, 1);
+    bout.TickCount++;
+    update_camera(world, input);
+    int32_t before = bout.GameState;
+    world_step(world);
+    if (bout.GameState != before && bout.GameState == BoutRunning) world.BoutsStarted++;
+    if (bout.GameState != before && bout.GameState == BoutDecided) world.BoutsDecided++;
+
+    if (bout.GameState == Menu) {
+        menu_tick(world, input, draw);
     } else {
-        if (GameState == HiddenPart) hidden_part_tick();
-        if (GameState != Menu && InputState.EscapeRequested) {
-            InputState.EscapeRequested = 0;
-            music_restart(3);
-            build_menu();
+        if (bout.GameState == HiddenPart) hidden_part_tick(world, input);
+        if (bout.GameState != Menu && input.EscapeRequested) {
+            input.EscapeRequested = 0;
+            bout.MusicCue = 3;
+            build_menu(world, input);
         }
     }
     if (!draw) return;
 
-    bool decided = GameState == BoutDecided;
+    bool decided = bout.GameState == BoutDecided;
     if (decided) {
-        queue_result_texts();
+        queue_result_texts(world);
         // Two wrestlers count ResultTicks twice a tick: 600 is 300 ticks.
-        if (DemoMode && ResultTicks >= 600)
-            continue_demo();
-        else if (InputState.KeyPressed[ScanSpace]) {
-            if (game_over())
-                build_menu();
+        if (world.DemoMode && bout.ResultTicks >= 600)
+            continue_demo(world);
+        else if (input.KeyPressed[ScanSpace]) {
+            if (game_over(bout))
+                build_menu(world, input);
             else
-                start_bout();
+                start_bout(world);
         }
     }
-    InputState.KeyPressed[ScanSpace] = 0;
-    if (GameState == BoutWaiting && Score[0] == 0 && Score[1] == 0) queue_waiting_texts();
-    if (GameState == BoutWaiting || decided) queue_score_text();
-    FramePending = 1;
+    input.KeyPressed[ScanSpace] = 0;
+    if (bout.GameState == BoutWaiting && bout.Score[0] == 0 && bout.Score[1] == 0)
+        queue_waiting_texts(world);
+    if (bout.GameState == BoutWaiting || decided) queue_score_text(world);
+    world.FramePending = 1;
 }
 
 } // namespace bb

@@ -4,6 +4,9 @@ namespace bb {
 
 // The hidden sandbox: clicks throw cubes along the click ray at the lone
 // wrestler; too much debris returns to the menu.
-void hidden_part_tick();
+struct World;
+struct InputStateRecord;
+
+void hidden_part_tick(World& world, InputStateRecord& input);
 
 } // namespace bb

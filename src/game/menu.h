@@ -6,8 +6,6 @@
 
 namespace bb {
 
-extern int32_t MenuFade;      // 255 until a choice; drops by 2 a tick after it
-extern int32_t ClickCooldown; // ticks until a click may throw again (shared with the hidden part)
 
 extern const char* const MenuTitle;
 extern const char* const MenuMotto;
@@ -15,9 +13,13 @@ extern const char* const MenuCredit;
 extern const char* const DocumentationText;
 
 // Builds the scene of MenuPage and enters the menu.
-void build_menu();
-void menu_tick(uint8_t draw);
+struct World;
+struct InputStateRecord;
+
+// Builds the scene of MenuPage and enters the menu; a pending click is dropped.
+void build_menu(World& world, InputStateRecord& input);
+void menu_tick(World& world, InputStateRecord& input, uint8_t draw);
 // A click throws a cube, unless one was thrown within 60 ticks.
-bool click_may_throw();
+bool click_may_throw(World& world);
 
 } // namespace bb

@@ -3,19 +3,17 @@
 
 namespace bb {
 
-struct Wrestler;
-struct Body;
+struct World;
+struct BoutState;
 
-// The referee's decision: loser lost by touching down with body part.
-void decide_bout(Wrestler& loser, Body& part);
 // A game is won with at least 5 points and a lead of 2.
-bool game_over();
+bool game_over(const BoutState& bout);
 
 // The texts of the bout states, queued on drawing ticks.
-void queue_result_texts();
-void queue_waiting_texts();
-void queue_score_text();
+void queue_result_texts(World& world);
+void queue_waiting_texts(World& world);
+void queue_score_text(World& world);
 // The score text: player 1's points, a colon, player 0's, two digits each.
-void format_score(char out[6]);
+void format_score(const BoutState& bout, char out[6]);
 
 } // namespace bb

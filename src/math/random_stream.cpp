@@ -8,7 +8,6 @@ RandomStreamState initial_random_stream() {
     return s;
 }
 
-RandomStreamState RandomStream = initial_random_stream();
 
 void random_seed(RandomStreamState& s, int ij, int kl) {
     if (ij < 0 || ij > 31328 || kl < 0 || kl > 30081) {

@@ -14,9 +14,8 @@ struct RandomStreamState {
     int lag_j;
 };
 
-// Starts as seeded with (1231, 7354), the fallback pair.
-extern RandomStreamState RandomStream;
-// The state the stream starts the program with: seeded with an out-of-range pair.
+// The state the stream starts the program with: seeded with an out-of-range
+// pair, so as with (1231, 7354), the fallback pair.
 RandomStreamState initial_random_stream();
 
 // Seeds with ij in 0..31328 and kl in 0..30081; if either is out of range,
@@ -24,12 +23,5 @@ RandomStreamState initial_random_stream();
 void random_seed(RandomStreamState& s, int ij, int kl);
 // Next value in [0, 1).
 float random_next(RandomStreamState& s);
-
-inline void random_seed(int ij, int kl) {
-    random_seed(RandomStream, ij, kl);
-}
-inline float random_next() {
-    return random_next(RandomStream);
-}
 
 } // namespace bb

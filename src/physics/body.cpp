@@ -1,79 +1,103 @@
 #include "physics/body.h"
 
+#include "physics/physics_world.h"
+#include "physics/world.h"
+
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace bb {
-
-Body Bodies[MaxBodies];
-int32_t BodyCount = 0;
-Body ClipScratch[2];
-
-namespace {
-
-// The geometry arrays of one body slot. They only grow, to the largest shape
-// the slot has held, and are reused by every later body of the slot.
-struct PolyhedronStorage {
-    std::vector<BodyVertex> Vertices;
-    std::vector<BodyFaceRef> FaceRefs;
-    std::vector<BodyFace> Faces;
-    std::vector<BodyEdge> Edges;
-};
-
-PolyhedronStorage SlotStorage[MaxBodies];
-PolyhedronStorage ScratchStorage[2];
-
-PolyhedronStorage& storage_of(const Body& body) {
-    if (&body >= Bodies && &body < Bodies + MaxBodies) return SlotStorage[&body - Bodies];
-    if (&body >= ClipScratch && &body < ClipScratch + 2) return ScratchStorage[&body - ClipScratch];
-    // NOTE: a programming error, not bad input: every shape lives in a slot.
-    std::fprintf(stderr, "brawlbox: geometry asked for a body outside the physics world\n");
-    std::abort();
-}
-
-template <typename T> T* grow(std::vector<T>& v, int n) {
-    if (static_cast<int>(v.size()) < n) v.resize(n);
-    return v.data();
-}
-
-} // namespace
 
 void clear_body(Body& body) {
     std::memset(&body, 0, sizeof body);
 }
 
-void allocate_polyhedron(Body& body, int vertices, int face_refs, int faces) {
-    PolyhedronStorage& s = storage_of(body);
-    body.Vertices = body.VerticesEnd = grow(s.Vertices, vertices);
-    body.FaceRefs = body.FaceRefsEnd = grow(s.FaceRefs, face_refs);
-    body.Faces = body.FacesEnd = grow(s.Faces, faces);
-    body.Edges = body.EdgesEnd = grow(s.Edges, face_refs);
-    body.VertexCapacity = vertices;
-    body.FaceRefCapacity = face_refs;
-    body.FaceCapacity = faces;
-}
-
-void allocate_clip_scratch() {
-    for (Body& holder : ClipScratch) {
+void init_physics_world(PhysicsWorld& world) {
+    world.Random = initial_random_stream();
+    world.RingCentre = Vec3{0.0f, 5.0f, 0.0f};
+    world.RingOutside = 28.0f;
+    for (int i = 0; i < 2; i++) {
+        Body& holder = world.ClipScratch[i];
         clear_body(holder);
-        allocate_polyhedron(holder, ScratchVertices, ScratchFaceRefs, ScratchFaces);
+        holder.Vertices = holder.VerticesEnd = world.ScratchVertex[i];
+        holder.FaceRefs = holder.FaceRefsEnd = world.ScratchFaceRef[i];
+        holder.Faces = holder.FacesEnd = world.ScratchFace[i];
+        holder.Edges = holder.EdgesEnd = world.ScratchEdge[i];
+        holder.VertexCapacity = ScratchVertices;
+        holder.FaceRefCapacity = ScratchFaceRefs;
+        holder.FaceCapacity = ScratchFaces;
     }
 }
 
-bool build_polyhedron(Body& body, const Vec3* points, int point_count, const int* indices,
-                      int index_count) {
+void clear_physics_world(PhysicsWorld& world) {
+    std::memset(world.Joints, 0, sizeof world.Joints);
+    world.JointCount = 0;
+    world.JointLinkCount = 0;
+    world.BodyCount = 0;
+    world.ContactCount = 0;
+    world.PenetrationCount = 0;
+    world.ContactCacheCount = 0;
+    world.VertexTop = world.FaceRefTop = world.FaceTop = 0;
+    world.DrivenJointCount = 0;
+}
+
+void queue_sound(PhysicsWorld& world, int effect, float frequency, float volume, int voice_id) {
+    if (world.SoundCount >= MaxSoundEvents) return;
+    world.Sounds[world.SoundCount++] = SoundEvent{effect, frequency, volume, voice_id};
+}
+
+void allocate_polyhedron(PhysicsWorld& world, Body& body, int vertices, int face_refs,
+                         int faces) {
+    // A full pool gives what room is left; writers check the capacity, and
+    // a shape that does not fit comes out empty.
+    int v = vertices < PoolVertices - world.VertexTop ? vertices : PoolVertices - world.VertexTop;
+    int r = face_refs < PoolFaceRefs - world.FaceRefTop ? face_refs
+                                                        : PoolFaceRefs - world.FaceRefTop;
+    int f = faces < PoolFaces - world.FaceTop ? faces : PoolFaces - world.FaceTop;
+    body.Vertices = body.VerticesEnd = world.PoolVertex + world.VertexTop;
+    body.FaceRefs = body.FaceRefsEnd = world.PoolFaceRef + world.FaceRefTop;
+    body.Faces = body.FacesEnd = world.PoolFace + world.FaceTop;
+    body.Edges = body.EdgesEnd = world.PoolEdge + world.FaceRefTop;
+    body.VertexCapacity = v;
+    body.FaceRefCapacity = r;
+    body.FaceCapacity = f;
+    world.VertexTop += v;
+    world.FaceRefTop += r;
+    world.FaceTop += f;
+}
+
+void trim_polyhedron(PhysicsWorld& world, Body& body) {
+    // Only the pool's last shape can give room back.
+    if (body.Vertices + body.VertexCapacity != world.PoolVertex + world.VertexTop ||
+        body.FaceRefs + body.FaceRefCapacity != world.PoolFaceRef + world.FaceRefTop ||
+        body.Faces + body.FaceCapacity != world.PoolFace + world.FaceTop)
+        return;
+    body.VertexCapacity = vertex_count(body);
+    body.FaceRefCapacity = face_ref_count(body);
+    body.FaceCapacity = face_count(body);
+    world.VertexTop = static_cast<int32_t>(body.Vertices - world.PoolVertex) + body.VertexCapacity;
+    world.FaceRefTop =
+        static_cast<int32_t>(body.FaceRefs - world.PoolFaceRef) + body.FaceRefCapacity;
+    world.FaceTop = static_cast<int32_t>(body.Faces - world.PoolFace) + body.FaceCapacity;
+}
+
+bool build_polyhedron(PhysicsWorld& world, Body& body, const Vec3* points, int point_count,
+                      const int* indices, int index_count) {
     int faces = 0;
     for (int i = 0; i < index_count; i++) {
         if (indices[i] < 0)
             faces++;
         else if (indices[i] >= point_count) {
-            allocate_polyhedron(body, 0, 0, 0);
+            allocate_polyhedron(world, body, 0, 0, 0);
             return false;
         }
     }
-    allocate_polyhedron(body, point_count, index_count, faces);
+    allocate_polyhedron(world, body, point_count, index_count, faces);
+    if (body.VertexCapacity < point_count || body.FaceRefCapacity < index_count ||
+        body.FaceCapacity < faces) {
+        trim_polyhedron(world, body);
+        return false;
+    }
     for (int i = 0; i < point_count; i++) body.Vertices[i] = BodyVertex{points[i], 0, 0, -1};
     body.VerticesEnd = body.Vertices + point_count;
 
@@ -209,24 +233,37 @@ void finish_body(Body& body) {
     body.SoundReferenceVolume = 170.0f;
 }
 
-Body* make_box(float a, float b, float c, float px, float py, float pz, int texture_index,
-               float texture_scale) {
+Body* make_box(PhysicsWorld& world, float a, float b, float c, float px, float py, float pz,
+               int texture_index, float texture_scale) {
     // NOTE: callers cope with null; a full world makes nothing rather than overrun.
-    if (BodyCount >= MaxBodies) return nullptr;
+    if (world.BodyCount >= MaxBodies) return nullptr;
     static const int BoxFaces[30] = {2, 3, 7, 6, -1, 3, 1, 5, 7, -1, 0, 1, 3, 2, -1,
                                      0, 2, 6, 4, -1, 1, 0, 4, 5, -1, 6, 7, 5, 4, -1};
-    Body& body = Bodies[BodyCount];
+    Body& body = world.Bodies[world.BodyCount];
     clear_body(body);
     Vec3 corners[8];
     for (int i = 0; i < 8; i++)
         corners[i] = Vec3{(i & 1) ? -a : a, (i & 2) ? b : -b, (i & 4) ? -c : c};
-    build_polyhedron(body, corners, 8, BoxFaces, 30);
+    if (!build_polyhedron(world, body, corners, 8, BoxFaces, 30)) return nullptr;
     finish_body(body);
     body.Position = Vec3{px, py, pz};
     body.TextureIndex = texture_index;
     body.TextureScale = texture_scale;
-    BodyCount++;
+    world.BodyCount++;
     return &body;
+}
+
+Body* throw_cube(PhysicsWorld& world, Vec3 from, Vec3 to, float flight, int texture) {
+    Body* cube = make_box(world, 1.2f, -1.2f, 1.2f, from.x, from.y, from.z, texture, 0.125f);
+    if (!cube) return nullptr; // a full world throws nothing
+    scale_mass(*cube, 3);
+    Vec3 d = vec3_sub(to, cube->Position);
+    cube->Velocity = Vec3{d.x / flight, d.y / flight, d.z / flight};
+    cube->Velocity.y -= Gravity * flight / 2.0f;
+    cube->SoundId = 6;
+    cube->SoundGain = 0.01f;
+    cube->AngularVelocity = Vec3{0.1f, 0.1f, 0.1f};
+    return cube;
 }
 
 void scale_mass(Body& body, float k) {

@@ -41,7 +41,6 @@ struct BodyFace {
     float Weight;      // +1; -1 for a clip's cap face until recentre_body
     int32_t Tag;       // 1 for a made box's faces, -1 for a fracture piece's cut faces
     int32_t Count;     // corners, at least 3
-    uint8_t Lit;       // written by the renderer only
 };
 
 struct BodyEdge {
@@ -100,30 +99,30 @@ struct Body {
 };
 
 constexpr int MaxBodies = 512;
-extern Body Bodies[MaxBodies];
-extern int32_t BodyCount;
 
-// Geometry holders of the clipper (bodies used only for their shape).
-extern Body ClipScratch[2];
+struct PhysicsWorld;
 
 // Room a box, a clip holder and a fracture piece ask for, in entries.
 constexpr int ScratchVertices = 2048, ScratchFaceRefs = 8192, ScratchFaces = 2048;
 constexpr int PieceVertices = 1024, PieceFaceRefs = 4096, PieceFaces = 1024;
 
 void clear_body(Body& body);
-// Gives the body empty storage for at least this many vertices, corner
-// references and faces (and one edge per reference). The storage belongs to
-// the body's slot and is reused when the slot is reused, so rebuilding scenes
-// never grows memory past the largest scene. Only bodies of Bodies and the
-// ClipScratch holders have storage.
-void allocate_polyhedron(Body& body, int vertices, int face_refs, int faces);
-void allocate_clip_scratch();
+// Gives the body empty storage for this many vertices, corner references and
+// faces (and one edge per reference) from the world's geometry pool, or for
+// as many as the pool has left. The pool starts over when the world is
+// cleared, so rebuilding scenes never grows memory.
+void allocate_polyhedron(PhysicsWorld& world, Body& body, int vertices, int face_refs,
+                         int faces);
+// Gives the pool back the room the body does not use, when it is the pool's
+// last shape.
+void trim_polyhedron(PhysicsWorld& world, Body& body);
 
 // Builds vertices and faces from points and an index list in which a negative
 // entry closes a face. Returns false, leaving the body without faces, when an
-// index is out of range or a face has fewer than three corners.
-bool build_polyhedron(Body& body, const Vec3* points, int point_count, const int* indices,
-                      int index_count);
+// index is out of range or a face has fewer than three corners, or the pool
+// has no room for it.
+bool build_polyhedron(PhysicsWorld& world, Body& body, const Vec3* points, int point_count,
+                      const int* indices, int index_count);
 void compute_face_plane(BodyFace& face);
 void build_edges(Body& body);
 void compute_mass_properties(Body& body);
@@ -138,9 +137,14 @@ MassProperties mass_properties_of(const Body& body);
 void finish_body(Body& body);
 
 // Appends a box of half extents (a, b, c) at (px, py, pz); b must be negative
-// for inward planes. Returns null when all slots are in use.
-Body* make_box(float a, float b, float c, float px, float py, float pz, int texture_index,
-               float texture_scale);
+// for inward planes. Returns null when all slots are in use or the geometry
+// pool is full.
+Body* make_box(PhysicsWorld& world, float a, float b, float c, float px, float py, float pz,
+               int texture_index, float texture_scale);
+
+// A cube of three times the density at from, moving so that gravity brings it
+// to to after flight ticks, with the thrown cube's knock. Null in a full world.
+Body* throw_cube(PhysicsWorld& world, Vec3 from, Vec3 to, float flight, int texture);
 
 void scale_mass(Body& body, float k);
 void make_static(Body& body);

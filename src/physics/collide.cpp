@@ -1,19 +1,10 @@
 #include "physics/collide.h"
 
-#include "game/arena.h"
-#include "game/game_flow.h"
 #include "physics/clip.h"
-#include "physics/joint.h"
+#include "physics/physics_world.h"
 #include "physics/world.h"
 
 namespace bb {
-
-Contact Contacts[MaxContacts];
-int32_t ContactCount = 0;
-PenetrationImpulse Penetrations[MaxPenetrations];
-int32_t PenetrationCount = 0;
-ContactCacheEntry ContactCachePool[MaxContactCacheEntries];
-int32_t DroppedContacts = 0;
 
 const float PenetrationStiffness = -0.05f * Gravity;
 
@@ -54,18 +45,18 @@ Vec3 heap_pop(PlaneHeap& heap) {
     return result;
 }
 
-void detect_collisions() {
-    for (int i = 1; i < BodyCount; i++) {
-        Body& bi = Bodies[i];
+void detect_collisions(PhysicsWorld& world) {
+    for (int i = 1; i < world.BodyCount; i++) {
+        Body& bi = world.Bodies[i];
         if (bi.Removed) continue;
         bool moving = !bi.Fixed && !bi.Asleep;
         for (int j = 0; j < i; j++) {
-            Body& bj = Bodies[j];
+            Body& bj = world.Bodies[j];
             if (bj.Removed) continue;
             if (!moving && (bj.Asleep || bj.Fixed)) continue;
             float reach = bi.Radius + bj.Radius;
             if (reach * reach > vec3_length_squared(vec3_sub(bi.Position, bj.Position)))
-                collide_pair(bi, bj);
+                collide_pair(world, bi, bj);
         }
     }
 }
@@ -79,14 +70,14 @@ static Mat3 mat3_mul_transpose(const Mat3& a, const Mat3& b) {
     return r;
 }
 
-static void stamp_ground(Body& touched, Vec3 centre) {
-    touched.LastGroundTick = TickCount;
-    Vec3 off = vec3_sub(centre, Vec3{0.0f, 5.0f, 0.0f});
-    float limit = RingRadius + 1.0f;
-    if (vec3_length_squared(off) > limit * limit) touched.LastOutsideTick = TickCount;
+static void stamp_ground(const PhysicsWorld& world, Body& touched, Vec3 centre) {
+    touched.LastGroundTick = world.Tick;
+    Vec3 off = vec3_sub(centre, world.RingCentre);
+    float limit = world.RingOutside;
+    if (vec3_length_squared(off) > limit * limit) touched.LastOutsideTick = world.Tick;
 }
 
-void collide_pair(Body& a, Body& b) {
+void collide_pair(PhysicsWorld& world, Body& a, Body& b) {
     for (JointLink* l = a.JointLinks; l; l = l->Next)
         if (l->Other == &b) return;
 
@@ -105,7 +96,7 @@ void collide_pair(Body& a, Body& b) {
     while (heap.Count > 0) {
         float key = heap.Entries[0].Key;
         Vec3 normal = heap_pop(heap);
-        Body& destination = ClipScratch[next];
+        Body& destination = world.ClipScratch[next];
         clip_polyhedron(destination, *source, normal, -key);
         if (destination.Faces == destination.FacesEnd) return;
         source = &destination;
@@ -131,11 +122,11 @@ void collide_pair(Body& a, Body& b) {
     Vec3 normal = vec3_negate(q);
     for (const BodyVertex* v = overlap.Vertices; v != overlap.VerticesEnd; v++) {
         if (!v->OnCut) continue;
-        if (ContactCount >= MaxContacts) {
-            DroppedContacts++;
+        if (world.ContactCount >= MaxContacts) {
+            world.DroppedContacts++;
             continue;
         }
-        Contact& ct = Contacts[ContactCount++];
+        Contact& ct = world.Contacts[world.ContactCount++];
         ct.Point = body_to_world(a, v->Position);
         ct.Normal = normal;
         ct.BodyA = &a;
@@ -153,14 +144,15 @@ void collide_pair(Body& a, Body& b) {
     if (!(mp.Volume > 1e-9f)) return;
     Vec3 g = body_to_world(a, mp.Centroid);
     float s = mp.Volume / (a.InverseMass + b.InverseMass) * PenetrationStiffness;
-    if (PenetrationCount < MaxPenetrations)
-        Penetrations[PenetrationCount++] = PenetrationImpulse{g, vec3_scale(q, s), &a, &b};
+    if (world.PenetrationCount < MaxPenetrations)
+        world.Penetrations[world.PenetrationCount++] =
+            PenetrationImpulse{g, vec3_scale(q, s), &a, &b};
     else
-        DroppedContacts++;
-    if (!b.JointLinks) stamp_ground(a, g);
-    if (!a.JointLinks) stamp_ground(b, g);
-    a.LastContactTick = TickCount;
-    b.LastContactTick = TickCount;
+        world.DroppedContacts++;
+    if (!b.JointLinks) stamp_ground(world, a, g);
+    if (!a.JointLinks) stamp_ground(world, b, g);
+    a.LastContactTick = world.Tick;
+    b.LastContactTick = world.Tick;
     if (!b.Fixed) a.RestTicks = 0;
     if (!a.Fixed) b.RestTicks = 0;
     a.Asleep = 0;

@@ -38,13 +38,6 @@ struct ContactCacheEntry {
 constexpr int MaxContacts = 2048;
 constexpr int MaxPenetrations = 2048;
 constexpr int MaxContactCacheEntries = 8192;
-extern Contact Contacts[MaxContacts];
-extern int32_t ContactCount;
-extern PenetrationImpulse Penetrations[MaxPenetrations];
-extern int32_t PenetrationCount;
-extern ContactCacheEntry ContactCachePool[MaxContactCacheEntries];
-// Contacts and penetration impulses that did not fit this tick, for diagnosis.
-extern int32_t DroppedContacts;
 
 constexpr int MaxHeapPlanes = 512;
 
@@ -66,7 +59,7 @@ extern const float PenetrationStiffness;
 
 // Tests every pair whose bounding spheres overlap, except pairs of two static
 // or resting bodies; the later body of the array is A.
-void detect_collisions();
-void collide_pair(Body& a, Body& b);
+void detect_collisions(PhysicsWorld& world);
+void collide_pair(PhysicsWorld& world, Body& a, Body& b);
 
 } // namespace bb

@@ -1,26 +1,20 @@
 #include "physics/fracture.h"
 
-#include "app/debug_log.h"
-#include "audio/sound_effects.h"
-#include "math/random_stream.h"
 #include "physics/clip.h"
-#include "physics/joint.h"
-#include "physics/world_step.h"
+#include "physics/physics_world.h"
 
 #include <cmath>
 
 namespace bb {
 
-int32_t BrokenItemId = 0;
-
 constexpr int SeedCount = 5;
 
 // Draws up to five seeds inside x around local point p; returns how many.
-static int scatter_seeds(const Body& x, Vec3 p, Vec3* seeds) {
+static int scatter_seeds(RandomStreamState& random, const Body& x, Vec3 p, Vec3* seeds) {
     int accepted = 0;
     float spread = 0.3f * x.Radius;
     for (int draw = 0; draw < MaxSeedDraws && accepted < SeedCount; draw++) {
-        float r1 = random_next(), r2 = random_next(), r3 = random_next();
+        float r1 = random_next(random), r2 = random_next(random), r3 = random_next(random);
         Vec3 offset = {2.0f * r3 - 1.0f, 2.0f * r2 - 1.0f, 2.0f * r1 - 1.0f};
         Vec3 candidate = vec3_add(p, vec3_scale(offset, spread));
         if (point_inside(x, candidate)) seeds[accepted++] = candidate;
@@ -29,7 +23,8 @@ static int scatter_seeds(const Body& x, Vec3 p, Vec3* seeds) {
 }
 
 // Cuts the cell of seed k out of x, the last clip into the piece's own slot.
-static void cut_cell(Body& x, const Vec3* seeds, int seed_count, int k, Body& piece) {
+static void cut_cell(PhysicsWorld& world, Body& x, const Vec3* seeds, int seed_count, int k,
+                     Body& piece) {
     Body* source = &x;
     int clips = seed_count - 1;
     int done = 0, scratch = 0;
@@ -42,7 +37,7 @@ static void cut_cell(Body& x, const Vec3* seeds, int seed_count, int k, Body& pi
         if (i == k) continue;
         Vec3 n = vec3_sub(seeds[k], seeds[i]);
         float d = vec3_dot(n, vec3_scale(vec3_add(seeds[k], seeds[i]), 0.5f));
-        Body& destination = ++done == clips ? piece : ClipScratch[scratch];
+        Body& destination = ++done == clips ? piece : world.ClipScratch[scratch];
         clip_polyhedron(destination, *source, n, d);
         if (destination.Faces == destination.FacesEnd) {
             piece.VerticesEnd = piece.Vertices;
@@ -55,27 +50,29 @@ static void cut_cell(Body& x, const Vec3* seeds, int seed_count, int k, Body& pi
     }
 }
 
-void break_body(Body& x, Vec3 m) {
+void break_body(PhysicsWorld& world, Body& x, Vec3 m) {
     if (x.Removed) return;
     Vec3 p = mat3_mul_vec(x.Orientation, vec3_sub(m, x.Position));
-    play_sound_effect(
-        1, static_cast<float>(std::pow(static_cast<double>(x.Volume / 140.0f), -0.25)), 0.25f, 0);
-    if (BrokenItemId == 0) BrokenItemId = x.ItemId;
+    queue_sound(world, 1,
+                static_cast<float>(std::pow(static_cast<double>(x.Volume / 140.0f), -0.25)),
+                0.25f, 0);
+    if (world.BrokenItemId == 0) world.BrokenItemId = x.ItemId;
 
     Vec3 seeds[SeedCount];
-    int seed_count = scatter_seeds(x, p, seeds);
-    split_body(x, seeds, seed_count);
+    int seed_count = scatter_seeds(world.Random, x, p, seeds);
+    split_body(world, x, seeds, seed_count);
 }
 
-void split_body(Body& x, const Vec3* seeds, int seed_count) {
+void split_body(PhysicsWorld& world, Body& x, const Vec3* seeds, int seed_count) {
     for (int k = 0; k < seed_count; k++) {
-        if (BodyCount >= MaxBodies) break;
-        Body& piece = Bodies[BodyCount];
+        if (world.BodyCount >= MaxBodies) break;
+        Body& piece = world.Bodies[world.BodyCount];
         clear_body(piece);
-        allocate_polyhedron(piece, PieceVertices, PieceFaceRefs, PieceFaces);
-        cut_cell(x, seeds, seed_count, k, piece);
+        allocate_polyhedron(world, piece, PieceVertices, PieceFaceRefs, PieceFaces);
+        cut_cell(world, x, seeds, seed_count, k, piece);
         if (piece.Faces == piece.FacesEnd) {
-            debug_log("halott", 0);
+            trim_polyhedron(world, piece);
+            world.EmptyPieces++;
             continue;
         }
         piece.TextureIndex = x.TextureIndex;
@@ -94,9 +91,10 @@ void split_body(Body& x, const Vec3* seeds, int seed_count) {
         piece.TextureOffset = vec3_add(x.TextureOffset, c);
         piece.SoundId = x.SoundId;
         piece.SoundGain = x.SoundGain;
-        if (HasStepped) piece.BreakThreshold = x.BreakThreshold * 3.0f;
-        for (int j = 0; j < JointCount; j++) {
-            Joint& joint = Joints[j];
+        if (world.HasStepped) piece.BreakThreshold = x.BreakThreshold * 3.0f;
+        trim_polyhedron(world, piece);
+        for (int j = 0; j < world.JointCount; j++) {
+            Joint& joint = world.Joints[j];
             for (int end = 0; end < 2; end++) {
                 Body*& body = end == 0 ? joint.BodyA : joint.BodyB;
                 Vec3& anchor = end == 0 ? joint.AnchorA : joint.AnchorB;
@@ -116,7 +114,7 @@ void split_body(Body& x, const Vec3* seeds, int seed_count) {
                 }
             }
         }
-        BodyCount++;
+        world.BodyCount++;
     }
     x.Removed = 1;
 }

@@ -8,18 +8,18 @@
 
 namespace bb {
 
-// The ItemId of the first broken body that had one; the menu resets it.
-extern int32_t BrokenItemId;
+struct PhysicsWorld;
 
 // Seed candidates drawn for one break before it gives up looking: a thin
 // sliver of a body may hardly meet the scatter cube.
 constexpr int MaxSeedDraws = 1000;
 
-// Breaks body x at world point m (inside x). Pieces that would not fit in
-// Bodies are not made; x is removed all the same.
-void break_body(Body& x, Vec3 m);
+// Breaks body x at world point m (inside x), with the break sound. Pieces
+// that would not fit in the world are not made; x is removed all the same.
+// The first broken body with an ItemId leaves it in the world's BrokenItemId.
+void break_body(PhysicsWorld& world, Body& x, Vec3 m);
 // The pieces of x for seeds in x's local coordinates (break_body draws them):
-// the cell of each seed, an empty one logged as "halott" 0. Removes x.
-void split_body(Body& x, const Vec3* seeds, int seed_count);
+// the cell of each seed; an empty one is counted in EmptyPieces. Removes x.
+void split_body(PhysicsWorld& world, Body& x, const Vec3* seeds, int seed_count);
 
 } // namespace bb

@@ -1,19 +1,16 @@
 #include "physics/joint.h"
 
 #include "physics/body_mechanics.h"
+#include "physics/physics_world.h"
 
 namespace bb {
 
-Joint Joints[MaxJoints];
-int32_t JointCount = 0;
-JointLink JointLinkPool[MaxJointLinks];
-
-void rebuild_joint_links() {
-    for (int i = 0; i < BodyCount; i++) Bodies[i].JointLinks = nullptr;
-    JointLink* link = JointLinkPool;
-    JointLink* end = JointLinkPool + MaxJointLinks;
-    for (int i = 0; i < JointCount; i++) {
-        Joint& j = Joints[i];
+void rebuild_joint_links(PhysicsWorld& world) {
+    for (int i = 0; i < world.BodyCount; i++) world.Bodies[i].JointLinks = nullptr;
+    JointLink* link = world.JointLinkPool;
+    JointLink* end = world.JointLinkPool + MaxJointLinks;
+    for (int i = 0; i < world.JointCount; i++) {
+        Joint& j = world.Joints[i];
         j.ActiveLimits = 0;
         j.ConeImpulse = 0.0f;
         j.TwistImpulse = 0.0f;
@@ -23,6 +20,7 @@ void rebuild_joint_links() {
         *link = JointLink{j.BodyB->JointLinks, &j, j.BodyA};
         j.BodyB->JointLinks = link++;
     }
+    world.JointLinkCount = static_cast<int32_t>(link - world.JointLinkPool);
 }
 
 void apply_joint_torque(Joint& joint, Vec3 t) {
@@ -116,6 +114,47 @@ void solve_joint(Joint& j) {
     if (j.ActiveLimits & 4) solve_angular_row(j, j.TwistAxis, j.TwistImpulse);
     if (j.ActiveLimits & 1) solve_angular_row(j, j.ConeAxis, j.ConeImpulse);
     if (j.ActiveLimits & 2) solve_angular_row(j, j.TwistAxis, j.TwistImpulse);
+}
+
+Vec3 drive_turn(const Joint& j, const JointDrive& d) {
+    const Body& a = *j.BodyA;
+    const Body& b = *j.BodyB;
+    Vec3 t1 = mat3_transpose_mul_vec(d.TargetAxis1, b.Orientation);
+    Vec3 a1 = mat3_transpose_mul_vec(j.AxisA, a.Orientation);
+    Vec3 v = vec3_scale(vec3_cross(t1, a1), 0.4f);
+    Vec3 t2 = mat3_transpose_mul_vec(d.TargetAxis2, b.Orientation);
+    Vec3 a2 = mat3_transpose_mul_vec(j.RefA, a.Orientation);
+    vec3_add_to(v, vec3_scale(vec3_scale(vec3_cross(t2, a2), 0.4f), 0.25f));
+    return v;
+}
+
+void drive_joint(Joint& j, const JointDrive& d, Vec3 turn) {
+    Body& a = *j.BodyA;
+    Body& b = *j.BodyB;
+    Vec3 v = turn;
+    vec3_sub_from(v, vec3_sub(a.AngularVelocity, b.AngularVelocity));
+    float len2 = vec3_length_squared(v);
+    if (len2 > d.Strength * d.Strength) {
+        float len = float_sqrt(len2);
+        v = vec3_scale(v, d.Strength);
+        v = Vec3{v.x / len, v.y / len, v.z / len};
+    }
+    float k = 0.7f / (a.InverseInertia + b.InverseInertia);
+    apply_joint_torque(j, vec3_scale(v, k));
+}
+
+void prepare_joint_drives(PhysicsWorld& world) {
+    for (int i = 0; i < world.DrivenJointCount; i++) {
+        DrivenJoint& d = world.DrivenJoints[i];
+        d.Turn = drive_turn(*d.Joint, *d.Drive);
+    }
+}
+
+void apply_joint_drives(PhysicsWorld& world) {
+    for (int i = 0; i < world.DrivenJointCount; i++) {
+        DrivenJoint& d = world.DrivenJoints[i];
+        drive_joint(*d.Joint, *d.Drive, d.Turn);
+    }
 }
 
 } // namespace bb

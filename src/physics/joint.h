@@ -32,18 +32,20 @@ struct JointLink {
 
 constexpr int MaxJoints = 256;
 constexpr int MaxJointLinks = 512;
-extern Joint Joints[MaxJoints];
-extern int32_t JointCount;
-extern JointLink JointLinkPool[MaxJointLinks];
 
-} // namespace bb
+// A wanted relative orientation of a joint's two bodies.
+struct JointDrive {
+    Vec3 TargetAxis1; // where the joint's AxisA should point, in body B's frame
+    Vec3 TargetAxis2; // the same for RefA
+    float Strength;   // largest corrective angular velocity per solver pass; 0 is off
+};
 
-namespace bb {
+struct PhysicsWorld;
 
 // Rebuilds every body's joint list (joint order, each link put in front) and
 // clears the joints' carried solver state. Scene builders call it once after
 // the last joint is added. Joints beyond the link pool's room get no links.
-void rebuild_joint_links();
+void rebuild_joint_links(PhysicsWorld& world);
 // -T to body A, +T to body B.
 void apply_joint_torque(Joint& joint, Vec3 t);
 // Once per tick before the solver passes: spin damping, the point constraint's
@@ -53,5 +55,16 @@ void prepare_joint(Joint& joint);
 // together at 3% of their separation per
 // tick, active limits as one-sided accumulated angular impulses.
 void solve_joint(Joint& joint);
+
+// The pose part of the drive law: the turn that brings A's axes onto the
+// targets. It depends only on the bodies' orientations, which the solver's
+// passes do not change, so it is made once a tick.
+Vec3 drive_turn(const Joint& joint, const JointDrive& drive);
+// The turn less the joint's relative spin, limited to Strength, as a torque.
+void drive_joint(Joint& joint, const JointDrive& drive, Vec3 turn);
+// Every driven joint of the world: the turns before the passes, the torques
+// at the end of each pass.
+void prepare_joint_drives(PhysicsWorld& world);
+void apply_joint_drives(PhysicsWorld& world);
 
 } // namespace bb

@@ -7,12 +7,9 @@
 // No restitution: a contact only removes approaching velocity.
 #include "physics/solver.h"
 
-#include "audio/sound_effects.h"
 #include "physics/body_mechanics.h"
-#include "physics/collide.h"
 #include "physics/fracture.h"
-#include "physics/joint.h"
-#include "wrestler/wrestler.h"
+#include "physics/physics_world.h"
 
 #include <cmath>
 
@@ -43,36 +40,38 @@ static void solve_contact(Contact& c, int pass) {
     apply_offset_impulse(*c.BodyB, c.OffsetB, d);
 }
 
-static void sound_impact(Body& x, float g) {
+static void sound_impact(PhysicsWorld& world, Body& x, float g) {
     if (g > 0.04f * x.Mass && x.SoundId != 0 && g > 3.0f * x.ImpactPeak) {
         float f = static_cast<float>(
             std::pow(static_cast<double>(x.Volume / x.SoundReferenceVolume), -0.25));
-        play_sound_effect(x.SoundId, f, g * x.SoundGain, 0);
+        queue_sound(world, x.SoundId, f, g * x.SoundGain, 0);
     }
     if (g > x.ImpactPeak) x.ImpactPeak = g;
 }
 
 // A quarter of the group's impulses given back before the break.
-static void give_back(Contact* group, int count) {
+static void give_back(const Contact* group, int count) {
     for (int i = 0; i < count; i++) {
-        Contact& c = group[i];
+        const Contact& c = group[i];
         apply_impulse(*c.BodyA, c.Point, vec3_scale(c.Impulse, 0.25f));
         apply_impulse(*c.BodyB, c.Point, vec3_scale(vec3_negate(c.Impulse), 0.25f));
     }
 }
 
-static void process_impacts() {
-    for (int i = 0; i < BodyCount; i++) Bodies[i].ContactCache = nullptr;
-    ContactCacheEntry* writer = ContactCachePool;
-    ContactCacheEntry* writer_end = ContactCachePool + MaxContactCacheEntries;
+static void process_impacts(PhysicsWorld& world) {
+    for (int i = 0; i < world.BodyCount; i++) world.Bodies[i].ContactCache = nullptr;
+    ContactCacheEntry* writer = world.ContactCachePool;
+    ContactCacheEntry* writer_end = world.ContactCachePool + MaxContactCacheEntries;
+    const Contact* contacts = world.Contacts;
+    int contact_count = world.ContactCount;
     int i = 0;
-    while (i < ContactCount) {
-        Contact* group = &Contacts[i];
+    while (i < contact_count) {
+        const Contact* group = &contacts[i];
         Body& a = *group->BodyA;
         Body& b = *group->BodyB;
         int count = 1;
-        while (i + count < ContactCount && count < MaxCachedImpulses &&
-               Contacts[i + count].BodyA == &a && Contacts[i + count].BodyB == &b)
+        while (i + count < contact_count && count < MaxCachedImpulses &&
+               contacts[i + count].BodyA == &a && contacts[i + count].BodyB == &b)
             count++;
         i += count;
 
@@ -84,16 +83,16 @@ static void process_impacts() {
         }
         Vec3 m = Vec3{sum.x / count, sum.y / count, sum.z / count};
         if (g > 0.3f && group->WarmStarted == 0) {
-            sound_impact(a, g);
-            sound_impact(b, g);
+            sound_impact(world, a, g);
+            sound_impact(world, b, g);
         }
         if (g > a.BreakThreshold) {
             give_back(group, count);
-            break_body(a, m);
+            break_body(world, a, m);
         }
         if (g > b.BreakThreshold) {
             give_back(group, count);
-            break_body(b, m);
+            break_body(world, b, m);
         }
         // 2048 contacts make at most 2048 groups, well inside the pool.
         if (writer == writer_end) continue;
@@ -103,35 +102,36 @@ static void process_impacts() {
         writer->Next = a.ContactCache;
         a.ContactCache = writer++;
     }
+    world.ContactCacheCount = static_cast<int32_t>(writer - world.ContactCachePool);
 }
 
-void collide_and_solve() {
-    ContactCount = 0;
-    PenetrationCount = 0;
-    detect_collisions();
-    for (int i = 0; i < JointCount; i++) {
-        Joint& j = Joints[i];
+void collide_and_solve(PhysicsWorld& world) {
+    world.ContactCount = 0;
+    world.PenetrationCount = 0;
+    detect_collisions(world);
+    for (int i = 0; i < world.JointCount; i++) {
+        Joint& j = world.Joints[i];
         if (!j.BodyA->Removed && !j.BodyB->Removed) prepare_joint(j);
     }
-    for (int i = 0; i < ContactCount; i++) {
-        Contact& c = Contacts[i];
+    for (int i = 0; i < world.ContactCount; i++) {
+        Contact& c = world.Contacts[i];
         c.OffsetA = vec3_sub(c.Point, c.BodyA->Position);
         c.OffsetB = vec3_sub(c.Point, c.BodyB->Position);
         c.InverseK = mat3_inverse(
             mat3_add(response_matrix(*c.BodyA, c.Point), response_matrix(*c.BodyB, c.Point)));
     }
-    prepare_all_joint_drives();
+    prepare_joint_drives(world);
     for (int pass = 0; pass < SolverPasses; pass++) {
-        for (int i = 0; i < ContactCount; i++) solve_contact(Contacts[i], pass);
-        for (int i = 0; i < JointCount; i++) {
-            Joint& j = Joints[i];
+        for (int i = 0; i < world.ContactCount; i++) solve_contact(world.Contacts[i], pass);
+        for (int i = 0; i < world.JointCount; i++) {
+            Joint& j = world.Joints[i];
             if (!j.BodyA->Removed && !j.BodyB->Removed) solve_joint(j);
         }
-        apply_all_joint_drives();
+        apply_joint_drives(world);
     }
-    process_impacts();
-    for (int i = 0; i < PenetrationCount; i++) {
-        PenetrationImpulse& p = Penetrations[i];
+    process_impacts(world);
+    for (int i = 0; i < world.PenetrationCount; i++) {
+        PenetrationImpulse& p = world.Penetrations[i];
         apply_impulse(*p.BodyA, p.Point, p.Impulse);
         apply_impulse(*p.BodyB, p.Point, vec3_negate(p.Impulse));
     }

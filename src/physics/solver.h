@@ -7,6 +7,8 @@ namespace bb {
 
 constexpr int SolverPasses = 40;
 
-void collide_and_solve();
+struct PhysicsWorld;
+
+void collide_and_solve(PhysicsWorld& world);
 
 } // namespace bb

@@ -1,31 +1,23 @@
 #include "physics/world_step.h"
 
-#include "game/game_flow.h"
+#include "physics/physics_world.h"
 #include "physics/solver.h"
-#include "render/scene_fade.h"
-#include "render/text_queue.h"
-#include "wrestler/wrestler.h"
 
 namespace bb {
 
-uint8_t HasStepped = 0;
-
-void world_step() {
-    clear_text_queue();
-    limit_debris();
-    set_scene_fade(8 * TickCount);
-    collide_and_solve();
+void physics_step(PhysicsWorld& world) {
+    limit_debris(world);
+    collide_and_solve(world);
     // Pieces made by breaks in this tick are integrated too.
-    for (int i = 0; i < BodyCount; i++) integrate_body(Bodies[i]);
-    run_all_controllers();
-    HasStepped = 1;
+    for (int i = 0; i < world.BodyCount; i++) integrate_body(world.Bodies[i]);
+    world.HasStepped = 1;
 }
 
-void limit_debris() {
+void limit_debris(PhysicsWorld& world) {
     int loose = 0;
     Body* lightest = nullptr;
-    for (int i = 0; i < BodyCount; i++) {
-        Body& b = Bodies[i];
+    for (int i = 0; i < world.BodyCount; i++) {
+        Body& b = world.Bodies[i];
         if (b.Removed || b.Fixed || b.JointLinks) continue;
         loose++;
         if (!lightest || b.Mass < lightest->Mass) lightest = &b;

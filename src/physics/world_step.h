@@ -8,8 +8,7 @@
 
 namespace bb {
 
-// 0 until the first world step of the program ends, then 1 for ever.
-extern uint8_t HasStepped;
+struct PhysicsWorld;
 
 // At most this many loose bodies (dynamic, no joints, not removed) are kept.
 constexpr int MaxLooseBodies = 90;
@@ -18,11 +17,11 @@ constexpr int MaxLooseBodies = 90;
 constexpr float RestSpeedFactor = 111111.109375f;
 constexpr int RestTicksToSleep = 30;
 
-// Texts emptied, debris limited, scene fade set, collide and solve, every body
-// integrated, then the wrestler controllers.
-void world_step();
+// The physics of one tick: debris limited, collide and solve, every body
+// integrated. The sounds of the tick are queued in the world.
+void physics_step(PhysicsWorld& world);
 // Removes the lightest loose body when there are more than 90.
-void limit_debris();
+void limit_debris(PhysicsWorld& world);
 void integrate_body(Body& body);
 
 } // namespace bb

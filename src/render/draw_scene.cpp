@@ -2,9 +2,10 @@
 
 #include "app/settings.h"
 #include "platform/gfx.h"
+#include "game/world.h"
 #include "render/device.h"
 #include "render/lights.h"
-#include "render/scene_fade.h"
+#include "game/scene_fade.h"
 #include "render/scene_geometry.h"
 #include "render/texture_slots.h"
 
@@ -118,12 +119,12 @@ static void draw_light(bool first) {
     gfx_set_render_state(GfxStencilEnable, 0);
 }
 
-void draw_scene() {
+void draw_scene(const World& world) {
     if (Lights.Count <= 0) return;
     for (int i = 0; i < Lights.Count; i++) {
         LightDir = Lights.Directions[i];
         LightColour = Lights.Colour;
-        build_light_geometry();
+        build_light_geometry(world);
         copy_light_geometry();
         draw_light(i == 0);
     }
@@ -136,7 +137,7 @@ void draw_scene() {
     gfx_set_render_state(GfxDestBlend, GfxBlendSrcColour);
     set_stage(0, GfxOpModulate, GfxArgTextureFactor, GfxArgTexture);
     set_stage(1, GfxOpDisable, GfxArgCurrent, GfxArgCurrent);
-    gfx_set_render_state(GfxTextureFactor, SceneColour);
+    gfx_set_render_state(GfxTextureFactor, world.SceneColour);
     draw_by_texture_index(1);
 }
 

@@ -1,12 +1,12 @@
 #include "render/render_frame.h"
 
 #include "app/settings.h"
-#include "game/camera.h"
+#include "game/world.h"
 #include "platform/gfx.h"
 #include "render/draw_scene.h"
 #include "render/lights.h"
 #include "render/projection.h"
-#include "render/scene_fade.h"
+#include "game/scene_fade.h"
 #include "render/text_pass.h"
 
 namespace bb {
@@ -17,7 +17,7 @@ std::vector<uint8_t> CapturedFrame;
 Mat3 ViewMatrix = {{1, 0, 0, 0, 1, 0, 0, 0, 1}};
 Vec3 ViewPosition = {0, 0, 0};
 
-void draw_frame() {
+void draw_frame(const World& world) {
     gfx_set_render_state(GfxAlphaBlendEnable, 0);
     gfx_set_render_state(GfxLighting, 0);
     gfx_set_render_state(GfxClipping, 1);
@@ -27,24 +27,24 @@ void draw_frame() {
     for (int stage = 0; stage < GfxStageCount; stage++)
         gfx_set_sampler_filters(stage, GfxFilterLinear, GfxFilterLinear, GfxFilterPoint);
 
-    ViewMatrix = CameraMatrix;
-    ViewPosition = CameraPosition;
+    ViewMatrix = world.View.Matrix;
+    ViewPosition = world.View.Position;
     float view[16];
     view_matrix(ViewMatrix, ViewPosition, view);
     gfx_set_view(view);
 
-    gfx_clear(clear_colour(SceneColour), 1.0f, 0);
+    gfx_clear(clear_colour(world.SceneColour), 1.0f, 0);
     gfx_begin_scene();
-    draw_scene();
+    draw_scene(world);
     gfx_set_texture(0, 0);
     gfx_set_texture(1, 0);
-    draw_text_pass();
+    draw_text_pass(world.Texts);
     gfx_end_scene();
 }
 
-void render_frame() {
+void render_frame(const World& world) {
     Lights = make_light_set(LightCount);
-    draw_frame();
+    draw_frame(world);
     if (CaptureNextFrame) {
         CaptureNextFrame = false;
         const Projection& p = CurrentProjection;

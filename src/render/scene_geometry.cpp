@@ -1,6 +1,6 @@
 #include "render/scene_geometry.h"
 
-#include "game/arena.h"
+#include "game/world.h"
 #include "render/lights.h"
 
 #include <cstring>
@@ -11,6 +11,11 @@ LightGeometry FrameGeometry;
 
 // World positions of the body being built.
 static Vec3 WorldVertices[MaxBodyVertices];
+
+static uint8_t face_lit(const Body& body, const BodyFace* face) {
+    long i = face - body.Faces;
+    return i >= 0 && i < MaxBodyFaces ? FrameGeometry.FaceLit[i] : 0;
+}
 
 void reset_light_geometry() {
     FrameGeometry.LitCount = 0;
@@ -44,7 +49,7 @@ static bool add_shadow_triangle_pair(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 e, Vec
     return true;
 }
 
-void build_body_geometry(Body& body) {
+void build_body_geometry(const Body& body, float shadow_length) {
     if (body.Removed) return;
     if (body.TextureIndex < 0 || body.TextureIndex >= TextureIndexCount) return;
     LightGeometry& g = FrameGeometry;
@@ -55,8 +60,9 @@ void build_body_geometry(Body& body) {
 
     Vec3 q = mat3_mul_vec(body.Orientation, LightDir);
     int m = body.TextureIndex;
-    for (BodyFace* face = body.Faces; face != body.FacesEnd; face++) {
-        face->Lit = vec3_dot(face->Normal, q) > 0.0f ? 1 : 0;
+    for (const BodyFace* face = body.Faces; face != body.FacesEnd; face++) {
+        long index = face - body.Faces;
+        if (index < MaxBodyFaces) g.FaceLit[index] = vec3_dot(face->Normal, q) > 0.0f ? 1 : 0;
         Vec3 n = vec3_normalized(face->Normal);
         Vec3 h = n.x * n.x > n.y * n.y || n.z * n.z > n.y * n.y ? Vec3{0, 1, 0} : Vec3{1, 0, 0};
         Vec3 t = vec3_normalized(vec3_cross(h, n));
@@ -88,23 +94,27 @@ void build_body_geometry(Body& body) {
         }
     }
 
-    Vec3 e = vec3_scale(LightDir, -ShadowLength);
+    Vec3 e = vec3_scale(LightDir, -shadow_length);
     for (const BodyEdge* edge = body.Edges; edge != body.EdgesEnd; edge++) {
         // NOTE: an open surface's edge has no second face and casts nothing.
-        if (!edge->FaceB || edge->FaceA->Lit == edge->FaceB->Lit) continue;
+        if (!edge->FaceB) continue;
+        uint8_t lit_a = face_lit(body, edge->FaceA);
+        if (lit_a == face_lit(body, edge->FaceB)) continue;
         if (edge->V0 < 0 || edge->V0 >= vertices || edge->V1 < 0 || edge->V1 >= vertices) continue;
         Vec3 a = WorldVertices[edge->V0], b = WorldVertices[edge->V1];
         Vec3 a2 = vec3_add(a, e), b2 = vec3_add(b, e);
-        if (edge->FaceA->Lit)
+        if (lit_a)
             add_shadow_triangle_pair(a, b, b2, a, b2, a2);
         else
             add_shadow_triangle_pair(b, a, a2, b, a2, b2);
     }
 }
 
-void build_light_geometry() {
+void build_light_geometry(const World& world) {
     reset_light_geometry();
-    for (int i = 0; i < BodyCount; i++) build_body_geometry(Bodies[i]);
+    const PhysicsWorld& physics = world.Physics;
+    for (int i = 0; i < physics.BodyCount; i++)
+        build_body_geometry(physics.Bodies[i], world.ShadowLength);
 }
 
 void sort_lit_triangles(LitVertex* out) {

@@ -29,6 +29,9 @@ static_assert(sizeof(ShadowVertex) == 12);
 constexpr int MaxLightTriangles = 8192; // lit, and again shadow, triangles per light
 constexpr int MaxLightVertices = MaxLightTriangles * 3;
 constexpr int MaxBodyVertices = 256; // vertices of a body the renderer places
+constexpr int MaxBodyFaces = 2048;   // faces of a body whose shadow edges it finds
+
+struct World;
 constexpr int TextureIndexCount = 128;
 
 struct LightGeometry {
@@ -41,21 +44,22 @@ struct LightGeometry {
     uint16_t TextureCounts[TextureIndexCount]; // triangles per texture index
     uint16_t TextureFirst[TextureIndexCount];  // first triangle of each index once sorted
     int32_t DroppedTriangles;                  // lit and shadow triangles that did not fit
+    uint8_t FaceLit[MaxBodyFaces]; // of the body built last: 1 on faces turned away from the light
 };
 
 extern LightGeometry FrameGeometry;
 
 // Empties FrameGeometry for the next light.
 void reset_light_geometry();
-// Adds one body's triangles for LightDir and ShadowLength and writes each
-// face's Lit flag (set on faces turned away from the light, as the stored
-// normals point inward). A removed body adds nothing. A full array takes no
+// Adds one body's triangles for LightDir and the shadow length and notes each
+// face's lit flag (set on faces turned away from the light, as the stored
+// normals point inward) in FaceLit; faces beyond MaxBodyFaces count as unlit. A removed body adds nothing. A full array takes no
 // more triangles; of a body with more than MaxBodyVertices vertices, only the
 // faces and edges within the first MaxBodyVertices are placed; a body whose
 // TextureIndex is outside 0..127 adds nothing.
-void build_body_geometry(Body& body);
+void build_body_geometry(const Body& body, float shadow_length);
 // Resets, then builds every body of the world in body order.
-void build_light_geometry();
+void build_light_geometry(const World& world);
 // Counting sort by texture index: fills TextureFirst and writes the LitCount
 // triangles to out so that each index's triangles lie together, in build order.
 void sort_lit_triangles(LitVertex* out);

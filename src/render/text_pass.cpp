@@ -2,12 +2,12 @@
 
 #include "platform/gfx.h"
 #include "render/font_atlas.h"
-#include "render/text_queue.h"
+#include "game/text_queue.h"
 
 namespace bb {
 
-void draw_text_pass() {
-    int count = TextQueueCount < MaxTextVertices ? TextQueueCount : MaxTextVertices;
+void draw_text_pass(const TextQueueState& queue) {
+    int count = queue.Count < MaxTextVertices ? queue.Count : MaxTextVertices;
     if (count < 3) return;
     gfx_set_vertex_format(GfxXyzDiffuseTex1);
     gfx_set_render_state(GfxAlphaBlendEnable, 1);
@@ -23,7 +23,7 @@ void draw_text_pass() {
     gfx_set_texture_stage_state(1, GfxColourOp, GfxOpDisable);
     gfx_set_texture(0, FontAtlas);
     static_assert(sizeof(TextVertex) == 24);
-    gfx_draw_primitive_up(TextQueue, count / 3);
+    gfx_draw_primitive_up(queue.Vertices, count / 3);
 }
 
 } // namespace bb

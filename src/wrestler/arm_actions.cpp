@@ -1,7 +1,6 @@
 // Arm actions: a two-hand push at the opponent's chest, a one-hand slap at
 // the head, and the slap series of a held one-hand key. Each leans the body
 // into the push by shifting the perceived centre of mass backwards.
-#include "game/game_flow.h"
 #include "wrestler/control.h"
 
 #include <initializer_list>
@@ -39,8 +38,8 @@ static void action_push_both(Wrestler& w, Wrestler& o, ControlValues& c) {
     stiffen_arms(w, 0.14f);
     c.TurnGain = 0.5f;
     float k = -1.3f;
-    if (w.FigureBodies[Hand1]->LastContactTick > TickCount - 10) k = -2.0f;
-    if (w.FigureBodies[Hand0]->LastContactTick > TickCount - 10) k -= 0.7f;
+    if (w.FigureBodies[Hand1]->LastContactTick > c.Bout->TickCount - 10) k = -2.0f;
+    if (w.FigureBodies[Hand0]->LastContactTick > c.Bout->TickCount - 10) k -= 0.7f;
     vec3_add_to(c.Centre, vec3_scale(c.Forward, k));
 
     int n = w.ArmTicks;

@@ -1,7 +1,6 @@
 // The ritual around a bout: settle, crouch in, start crouch (the bout starts
 // when both have a hand down), rise; after the bout stand, bow or bob
 // impatiently; flinch when hit. T below is PhaseTicks.
-#include "game/game_flow.h"
 #include "wrestler/control.h"
 
 #include <cmath>
@@ -42,9 +41,9 @@ static void crouch_in(Wrestler& w, ControlValues& c) {
         t -= 1;
 }
 
-static bool hand_down(const Wrestler& w) {
-    return w.FigureBodies[Hand0]->LastContactTick > TickCount - 20 ||
-           w.FigureBodies[Hand1]->LastContactTick > TickCount - 20;
+static bool hand_down(const Wrestler& w, int32_t tick) {
+    return w.FigureBodies[Hand0]->LastContactTick > tick - 20 ||
+           w.FigureBodies[Hand1]->LastContactTick > tick - 20;
 }
 
 static void start_crouch(Wrestler& w, Wrestler& o, ControlValues& c) {
@@ -61,14 +60,14 @@ static void start_crouch(Wrestler& w, Wrestler& o, ControlValues& c) {
     c.ArmDirection[1] = vec3_normalized(Vec3{0.1f, 0, 1});
     c.WristBend[0] = c.WristBend[1] = 0.0f;
     float x = (c.Command & CommandStart) || w.PhaseTicks > 700 ? 1.0f : 0.0f;
-    if (GameState == BoutRunning) {
+    if (c.Bout->GameState == BoutRunning) {
         w.ArmAction = 0;
         w.PhaseTicks = 0;
         w.Phase = 3;
     }
-    if (hand_down(w) && hand_down(o)) {
-        GameState = BoutRunning;
-        BoutStartTick = TickCount;
+    if (hand_down(w, c.Bout->TickCount) && hand_down(o, c.Bout->TickCount)) {
+        c.Bout->GameState = BoutRunning;
+        c.Bout->BoutStartTick = c.Bout->TickCount;
     }
     w.Crouch += (x - w.Crouch) * 0.16f;
     c.Command = 0;
@@ -142,7 +141,7 @@ static void flinching(Wrestler& w, ControlValues& c) {
     w.BowBend = -v;
     c.Nod = (v - 0.15f) * 2.0f;
     if (w.PhaseTicks > 75) {
-        w.Phase = GameState == HiddenPart ? 0 : 5;
+        w.Phase = c.Bout->GameState == HiddenPart ? 0 : 5;
         w.PhaseTicks = -200;
         w.BowBend = 0.0f;
         c.Squat = 0.0f;

@@ -1,17 +1,16 @@
 // The computer opponent: the same command word a player gives, from a few
 // geometric tests. Urge turns two-hand pushes into one-hand slaps when it
 // pushes a lot.
-#include "game/game_flow.h"
 #include "wrestler/control.h"
 
 namespace bb {
 
-int computer_commands(Wrestler& w, Wrestler& o, ControlValues&) {
-    if (GameState == HiddenPart) {
+int computer_commands(Wrestler& w, Wrestler& o, ControlValues& c) {
+    if (c.Bout->GameState == HiddenPart) {
         // It only reacts to being hit.
-        if (w.FigureBodies[Pelvis]->LastContactTick == TickCount && TickCount > 10 && w.Gait == 0 &&
+        if (w.FigureBodies[Pelvis]->LastContactTick == c.Bout->TickCount && c.Bout->TickCount > 10 && w.Gait == 0 &&
             w.Phase == 0)
-            flinch(w);
+            flinch(*c.World, w);
         return 0;
     }
     Vec3 vw = wrestler_mean_velocity(w);
@@ -48,7 +47,7 @@ int computer_commands(Wrestler& w, Wrestler& o, ControlValues&) {
         w.Urge -= 1;
     }
 
-    if (GameState == BoutWaiting && TickCount % 300 > 150) command = CommandStart;
+    if (c.Bout->GameState == BoutWaiting && c.Bout->TickCount % 300 > 150) command = CommandStart;
     return command;
 }
 

@@ -17,6 +17,8 @@ enum : int {
 };
 
 struct ControlValues {
+    PhysicsWorld* World; // the world and the bout of this controller tick
+    BoutState* Bout;
     Vec3 Centre;         // perceived centre of mass; layers shift it
     Vec3 CentreVelocity; // perceived velocity; layers shift it
     Vec3 Spin;           // angular momentum about the true centre
@@ -42,13 +44,13 @@ struct ControlValues {
 };
 
 // The command word of key set 0 (arrows, Backspace, Enter) or 1 (A D W S,
-// left Shift, Ctrl).
-int read_keys(int set);
+// left Shift, Ctrl), from the keys held down (256 entries by scan code).
+int read_keys(const uint8_t* key_down, int set);
 // The command word of this tick from the wrestler's control source: only the
 // start bit outside phases 0 and 3, nothing while a bout is decided.
 int command_word(Wrestler& w, Wrestler& o, ControlValues& c);
 // Phase 8 from now, with the flinch sound.
-void flinch(Wrestler& w);
+void flinch(PhysicsWorld& world, Wrestler& w);
 
 // Layers, in the order a controller tick runs them.
 void phase_layer(Wrestler& w, Wrestler& o, ControlValues& c);

@@ -1,27 +1,33 @@
-#include "app/input.h"
-#include "audio/sound_effects.h"
-#include "game/arena.h"
-#include "game/game_flow.h"
-#include "game/scoring.h"
 #include "wrestler/control.h"
 
 namespace bb {
 
-int read_keys(int set) {
+int read_keys(const uint8_t* key_down, int set) {
+    // Set-1 scan codes: arrows, Backspace, Enter; A, D, W, S, left Shift, Ctrl.
     static const uint8_t Keys[2][6] = {
-        {ScanLeft, ScanRight, ScanUp, ScanDown, ScanBackspace, ScanEnter},
-        {ScanA, ScanD, ScanW, ScanS, ScanLeftShift, ScanCtrl},
+        {0x4B, 0x4D, 0x48, 0x50, 0x0E, 0x1C},
+        {0x1E, 0x20, 0x11, 0x1F, 0x2A, 0x1D},
     };
     int command = 0;
     for (int i = 0; i < 6; i++)
-        if (InputState.KeyDown[Keys[set][i]]) command |= 1 << i;
+        if (key_down[Keys[set][i]]) command |= 1 << i;
     return command;
 }
 
-void flinch(Wrestler& w) {
+void flinch(PhysicsWorld& world, Wrestler& w) {
     w.PhaseTicks = 0;
     w.Phase = 8;
-    play_sound_effect(5, 1.0f, 0.75f, 2);
+    queue_sound(world, 5, 1.0f, 0.75f, 2);
+}
+
+void decide_bout(PhysicsWorld& world, BoutState& bout, Wrestler& loser, Body& part) {
+    bout.ResultTicks = 0;
+    bout.GameState = BoutDecided;
+    bout.MusicCue = 9;
+    bout.LastWinner = &loser == &bout.Wrestlers[0] ? 1 : 0;
+    bout.Score[bout.LastWinner] += 1;
+    throw_cube(world, Vec3{-30, 16, -15}, part.Position, 50, 2 + bout.LastWinner);
+    for (int k = 0; k < bout.WrestlerCount; k++) bout.Wrestlers[k].Phase = 5;
 }
 
 int command_word(Wrestler& w, Wrestler& o, ControlValues& c) {
@@ -29,7 +35,7 @@ int command_word(Wrestler& w, Wrestler& o, ControlValues& c) {
     switch (w.ControlSource) {
     case 0:
     case 1:
-        command = read_keys(w.ControlSource);
+        command = c.Bout->KeyCommands[w.ControlSource];
         break;
     case 2:
         command = computer_commands(w, o, c);
@@ -38,7 +44,7 @@ int command_word(Wrestler& w, Wrestler& o, ControlValues& c) {
         break;
     }
     if (w.Phase != 0 && w.Phase != 3) command &= CommandStart;
-    if (GameState == BoutDecided) command = 0;
+    if (c.Bout->GameState == BoutDecided) command = 0;
     return command;
 }
 
@@ -46,13 +52,14 @@ static bool is_foot_or_shin(int i) {
     return i == Foot0 || i == Shin0 || i == Foot1 || i == Shin1;
 }
 
-static void referee(Wrestler& w) {
-    if (!(BoutStartTick < TickCount - 50)) return;
+static void referee(PhysicsWorld& world, BoutState& bout, Wrestler& w) {
+    int32_t tick = bout.TickCount;
+    if (!(bout.BoutStartTick < tick - 50)) return;
     for (int i = 0; i < FigureBodyCount; i++) {
         Body& b = *w.FigureBodies[i];
-        bool down = (!is_foot_or_shin(i) && b.LastGroundTick >= TickCount - 1) ||
-                    b.LastOutsideTick >= TickCount - 1;
-        if (down && GameState == BoutRunning) decide_bout(w, b);
+        bool down = (!is_foot_or_shin(i) && b.LastGroundTick >= tick - 1) ||
+                    b.LastOutsideTick >= tick - 1;
+        if (down && bout.GameState == BoutRunning) decide_bout(world, bout, w, b);
     }
 }
 
@@ -60,8 +67,10 @@ static Vec3 horizontal(Vec3 v) {
     return Vec3{v.x, 0.0f, v.z};
 }
 
-void controller_tick(Wrestler& w, Wrestler& o) {
+void controller_tick(PhysicsWorld& world, BoutState& bout, Wrestler& w, Wrestler& o) {
     ControlValues c = {};
+    c.World = &world;
+    c.Bout = &bout;
     c.Centre = wrestler_centre_of_mass(w);
     c.CentreVelocity = wrestler_mean_velocity(w);
     c.Spin = wrestler_angular_momentum(w, c.Centre, c.CentreVelocity);
@@ -69,8 +78,8 @@ void controller_tick(Wrestler& w, Wrestler& o) {
     c.ElbowBend[0] = c.ElbowBend[1] = 0.2f;
     c.WristBend[0] = c.WristBend[1] = 1.5f;
 
-    referee(w);
-    ResultTicks += 1;
+    referee(world, bout, w);
+    bout.ResultTicks += 1;
 
     Body& pelvis = *w.FigureBodies[Pelvis];
     c.Side = vec3_normalized(horizontal(mat3_transpose_mul_vec(Vec3{1, 0, 0}, pelvis.Orientation)));
@@ -79,8 +88,8 @@ void controller_tick(Wrestler& w, Wrestler& o) {
     c.Command = command_word(w, o, c);
 
     // Walk towards a fallen or beaten opponent after a bout.
-    if ((ResultTicks < 200 && GameState == BoutDecided) ||
-        (o.Gait == 3 && GameState == BoutWaiting)) {
+    if ((bout.ResultTicks < 200 && bout.GameState == BoutDecided) ||
+        (o.Gait == 3 && bout.GameState == BoutWaiting)) {
         Vec3 d = horizontal(vec3_sub(wrestler_centre_of_mass(o), wrestler_centre_of_mass(w)));
         if (vec3_length_squared(d) < 1600.0f && vec3_length_squared(w.BalanceError) > 0.16f)
             vec3_add_to(w.WalkDrive, vec3_scale(vec3_normalized(d), 0.14f));
@@ -91,7 +100,7 @@ void controller_tick(Wrestler& w, Wrestler& o) {
     float ax = c.Centre.x < 0 ? -c.Centre.x : c.Centre.x;
     float az = c.Centre.z < 0 ? -c.Centre.z : c.Centre.z;
     if ((ax > 22.0f && ax < 45.0f) || (az > 22.0f && az < 45.0f)) e = 1.5f;
-    if (GameState == BoutDecided && ResultTicks > 300 &&
+    if (bout.GameState == BoutDecided && bout.ResultTicks > 300 &&
         vec3_length_squared(w.BalanceError) > 0.64f && w.Gait != 12 && w.Gait != 13)
         e = 0.6f;
     vec3_add_to(w.WalkDrive,
@@ -139,9 +148,9 @@ void controller_tick(Wrestler& w, Wrestler& o) {
         float feet_y =
             (o.FigureBodies[Foot0]->Position.y + o.FigureBodies[Foot1]->Position.y) / 2.0f;
         bool o_stands = feet_y + 3.0f < o.FigureBodies[Head]->Position.y;
-        if (o_stands && GameState == BoutDecided && (o.Phase == 5 || o.Phase == 7) &&
+        if (o_stands && bout.GameState == BoutDecided && (o.Phase == 5 || o.Phase == 7) &&
             vec3_length_squared(o.BalanceError) < 1.96f)
-            flinch(o);
+            flinch(world, o);
     }
 
     int gait = w.Gait;
@@ -175,14 +184,16 @@ void controller_tick(Wrestler& w, Wrestler& o) {
         for (int j = 0; j <= 7; j++) w.Drives[j].Strength = 0.0f;
 }
 
-void run_all_controllers() {
-    for (Wrestler* w = Wrestlers; w != WrestlersEnd; w++) {
+void run_all_controllers(PhysicsWorld& world, BoutState& bout) {
+    Wrestler* first = bout.Wrestlers;
+    Wrestler* end = first + bout.WrestlerCount;
+    for (Wrestler* w = first; w != end; w++) {
         Wrestler* o = w;
-        if (w == Wrestlers && WrestlersEnd - Wrestlers > 1)
+        if (w == first && end - first > 1)
             o = w + 1;
-        else if (w != Wrestlers)
+        else if (w != first)
             o = w - 1;
-        controller_tick(*w, *o);
+        controller_tick(world, bout, *w, *o);
     }
 }
 

@@ -1,7 +1,6 @@
 // Falling and getting up: limp as a ragdoll, then get up from the rest pose
 // with a scripted fold of the limbs, rolling over first when lying on the back.
 // t below is GaitTicks.
-#include "game/game_flow.h"
 #include "wrestler/control.h"
 
 #include <cmath>
@@ -37,8 +36,8 @@ void gait_limp(Wrestler& w, ControlValues& c) {
         w.Gait = 12;
     }
     // With chest and head clear of the ground, low hands reach up a little.
-    if (w.FigureBodies[Chest]->LastGroundTick < TickCount - 100 &&
-        w.FigureBodies[Head]->LastGroundTick < TickCount - 100) {
+    if (w.FigureBodies[Chest]->LastGroundTick < c.Bout->TickCount - 100 &&
+        w.FigureBodies[Head]->LastGroundTick < c.Bout->TickCount - 100) {
         for (int side = 0; side < 2; side++) {
             if (!(w.FigureBodies[side == 0 ? Hand0 : Hand1]->Position.y < c.Support.y + 3.0f))
                 continue;
@@ -94,8 +93,8 @@ void gait_get_up(Wrestler& w, ControlValues& c) {
                     u += 0.6f * s3;
                     v += 2.7f * s3;
                     wr = 2.5f * s3;
-                    if (w.FigureBodies[Foot0]->LastGroundTick < TickCount - 300 ||
-                        w.FigureBodies[Foot1]->LastGroundTick < TickCount - 300)
+                    if (w.FigureBodies[Foot0]->LastGroundTick < c.Bout->TickCount - 300 ||
+                        w.FigureBodies[Foot1]->LastGroundTick < c.Bout->TickCount - 300)
                         give_up = true;
                     w.KneeFold =
                         lift + 0.002f * d + 0.1f * (d - w.RiseOffset) - 0.01f * (0.2f - lift);

@@ -1,7 +1,6 @@
 // Standing and stepping: a step moves the stepping foot's target by
 // +StepVector and the standing foot's by -StepVector (pelvis frame), so the
 // two targets stay point-symmetric about the pelvis.
-#include "game/game_flow.h"
 #include "wrestler/control.h"
 
 #include <cmath>
@@ -22,10 +21,10 @@ void gait_stand(Wrestler& w, ControlValues& c) {
         vec3_sub(vec3_sub(c.Support, vec3_add(c.Centre, vec3_scale(c.CentreVelocity, 19.0f))),
                  vec3_scale(w.WalkDrive, 3.0f)));
 
-    bool foot_touched = w.FigureBodies[Foot0]->LastContactTick > TickCount - 30 ||
-                        w.FigureBodies[Foot1]->LastContactTick > TickCount - 30;
-    if (TickCount > 250 && foot_touched) {
-        float r = GameState == BoutDecided ? 1.5f : 0.9f;
+    bool foot_touched = w.FigureBodies[Foot0]->LastContactTick > c.Bout->TickCount - 30 ||
+                        w.FigureBodies[Foot1]->LastContactTick > c.Bout->TickCount - 30;
+    if (c.Bout->TickCount > 250 && foot_touched) {
+        float r = c.Bout->GameState == BoutDecided ? 1.5f : 0.9f;
         if (vec3_length_squared(e) > r * r && !c.HoldSteps) {
             Vec3 e2 = horizontal(
                 vec3_sub(c.Support, vec3_add(c.Centre, vec3_scale(c.CentreVelocity, 10.0f))));
@@ -80,7 +79,7 @@ void gait_push_off(Wrestler& w, ControlValues& c) {
     }
     vec3_sub_from(c.Support, vec3_scale(c.Forward, w.StepVector.z * w.GaitTicks * 0.05f));
     vec3_add_to(c.CentreVelocity, vec3_scale(c.Forward, w.StepVector.z * -0.025f));
-    if (GameState == BoutRunning) c.TurnGain = 1.0f;
+    if (c.Bout->GameState == BoutRunning) c.TurnGain = 1.0f;
 }
 
 void gait_swing(Wrestler& w, ControlValues& c) {

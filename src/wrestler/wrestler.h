@@ -4,6 +4,7 @@
 
 #include "physics/body.h"
 #include "physics/joint.h"
+#include "physics/physics_world.h"
 
 #include <cstdint>
 
@@ -11,13 +12,6 @@ namespace bb {
 
 constexpr int FigureBodyCount = 15;
 constexpr int FigureJointCount = 14;
-
-// A wanted relative orientation of a joint's two bodies.
-struct JointDrive {
-    Vec3 TargetAxis1; // where the joint's AxisA should point, in body B's frame
-    Vec3 TargetAxis2; // the same for RefA
-    float Strength;   // largest corrective angular velocity per solver pass; 0 is off
-};
 
 struct Wrestler {
     Body* FigureBodies[FigureBodyCount];
@@ -58,15 +52,33 @@ struct Wrestler {
     int32_t Urge;                            // the computer's push counter
 };
 
-// Two records; WrestlersEnd is one past the last in use (Wrestlers itself when
-// the scene has none).
-extern Wrestler Wrestlers[2];
-extern Wrestler* WrestlersEnd;
+// The game's states; the controllers and the referee read and change them.
+enum : int32_t {
+    BoutWaiting = 0, // a bout is built; the wrestlers must both put a hand down
+    BoutRunning = 1,
+    BoutDecided = 2, // the result is shown
+    Menu = 10,
+    HiddenPart = 11,
+};
+
+// What the wrestlers' controllers and the referee share with the game.
+struct BoutState {
+    int32_t GameState;
+    int32_t TickCount;     // ticks since the current scene was built
+    int32_t Score[2];      // points of player 0 and player 1
+    int32_t LastWinner;    // the wrestler that won the last bout
+    int32_t BoutStartTick; // TickCount when the bout started
+    int32_t ResultTicks;   // ticks since the bout was decided, counted per wrestler
+    int32_t KeyCommands[2]; // this tick's command words of key sets 0 and 1
+    int32_t MusicCue;       // the song position to restart at after the tick; -1 for none
+    Wrestler Wrestlers[2];
+    int32_t WrestlerCount; // in use, from the first
+};
 
 // Builds a figure standing on position, facing (sin angle, 0, cos angle), in
 // one rigid pose with the rest pose captured. Returns false, building nothing,
 // when the world has no room for 15 more bodies and 14 joints.
-bool build_wrestler(Wrestler& w, Vec3 position, float angle, int texture);
+bool build_wrestler(PhysicsWorld& world, Wrestler& w, Vec3 position, float angle, int texture);
 // reference 0: body A stays and B is moved so the anchors meet; 1: the reverse.
 void place_at_joint(Joint& joint, int reference);
 // Targets that hold every joint's A axes where they are now, relative to B.
@@ -116,17 +128,17 @@ enum : int {
 };
 
 // The drive law for each of the wrestler's joints, in index order.
-void apply_joint_drives(Wrestler& w);
-// The pose part of every wrestler's drives for this tick; the solver calls
-// it once before its passes, as the bodies' orientations stay put in them.
-void prepare_all_joint_drives();
-// For every wrestler, with the prepared pose part; the solver calls it at the
-// end of each pass. The same as apply_joint_drives to the bit.
-void apply_all_joint_drives();
+void apply_wrestler_drives(Wrestler& w);
+// Hands every wrestler's joint drives to the solver, wrestler by wrestler in
+// joint order, for the coming step.
+void list_joint_drives(PhysicsWorld& world, const BoutState& bout);
 
 // One controller tick of w against its opponent o.
-void controller_tick(Wrestler& w, Wrestler& o);
+void controller_tick(PhysicsWorld& world, BoutState& bout, Wrestler& w, Wrestler& o);
 // For every wrestler after the bodies moved; the opponent of a lone wrestler is itself.
-void run_all_controllers();
+void run_all_controllers(PhysicsWorld& world, BoutState& bout);
+// The referee's decision: loser lost by touching down with body part. The
+// winner scores, a cube is thrown from the stands, the result music cued.
+void decide_bout(PhysicsWorld& world, BoutState& bout, Wrestler& loser, Body& part);
 
 } // namespace bb

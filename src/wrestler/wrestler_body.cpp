@@ -6,8 +6,9 @@ namespace bb {
 
 namespace {
 
-Body* figure_box(float x, float y, float z, int texture, float scale, int sound, float gain) {
-    Body* b = make_box(x, y, z, 0, 0, 0, texture, 0.125f);
+Body* figure_box(PhysicsWorld& world, float x, float y, float z, int texture, float scale,
+                 int sound, float gain) {
+    Body* b = make_box(world, x, y, z, 0, 0, 0, texture, 0.125f);
     if (scale != 1.0f) scale_mass(*b, scale);
     if (sound) {
         b->SoundId = sound;
@@ -23,8 +24,8 @@ struct JointSpec {
 };
 
 // moved names the body that is placed at the joint: 'A' or 'B'.
-Joint* add_joint(Body* a, Body* b, const JointSpec& s, char moved) {
-    Joint& j = Joints[JointCount++];
+Joint* add_joint(PhysicsWorld& world, Body* a, Body* b, const JointSpec& s, char moved) {
+    Joint& j = world.Joints[world.JointCount++];
     j = Joint{};
     j.BodyA = a;
     j.BodyB = b;
@@ -69,33 +70,38 @@ void capture_rest_pose(JointDrive* table, const Wrestler& w) {
     }
 }
 
-bool build_wrestler(Wrestler& w, Vec3 position, float angle, int texture) {
-    if (BodyCount + FigureBodyCount > MaxBodies || JointCount + FigureJointCount > MaxJoints)
+bool build_wrestler(PhysicsWorld& world, Wrestler& w, Vec3 position, float angle, int texture) {
+    // Fifteen boxes of 8 corners, 24 corner references and 6 faces each.
+    if (world.BodyCount + FigureBodyCount > MaxBodies ||
+        world.JointCount + FigureJointCount > MaxJoints ||
+        world.VertexTop + FigureBodyCount * 8 > PoolVertices ||
+        world.FaceRefTop + FigureBodyCount * 24 > PoolFaceRefs ||
+        world.FaceTop + FigureBodyCount * 6 > PoolFaces)
         return false;
     std::memset(&w, 0, sizeof w);
-    int first_body = BodyCount, first_joint = JointCount;
+    int first_body = world.BodyCount, first_joint = world.JointCount;
 
-    Body* pelvis = figure_box(2.8f, -2.2f, 2.0f, texture, 1, 4, 0.01f);
+    Body* pelvis = figure_box(world, 2.8f, -2.2f, 2.0f, texture, 1, 4, 0.01f);
     pelvis->Position = vec3_add(position, Vec3{0, 13.8f, 0});
     mat3_pre_rotate_y(pelvis->Orientation, angle);
     vec3_add_to(pelvis->Velocity, vec3_scale(Vec3{-float_sin(angle), 0, float_cos(angle)}, 0.1f));
 
-    Body* chest = figure_box(2.7f, -2.2f, 1.5f, texture, 1, 4, 0.01f);
-    Body* head = figure_box(1.2f, -1.5f, 1.2f, texture, 1, 0, 0);
+    Body* chest = figure_box(world, 2.7f, -2.2f, 1.5f, texture, 1, 4, 0.01f);
+    Body* head = figure_box(world, 1.2f, -1.5f, 1.2f, texture, 1, 0, 0);
     const Vec3 down = {0, -1, 0}, x1 = {1, 0, 0}, y1 = {0, 1, 0};
-    add_joint(pelvis, chest, {{0, 2.4f, 0}, {0, -2.2f, 0}, down, down, x1, x1, 0, 0.09f, 0.16f},
+    add_joint(world, pelvis, chest, {{0, 2.4f, 0}, {0, -2.2f, 0}, down, down, x1, x1, 0, 0.09f, 0.16f},
               'B');
-    add_joint(chest, head, {{0, 2.7f, 0}, {0, -1.5f, 0}, down, down, x1, x1, 0, 0.49f, 0.81f}, 'B');
+    add_joint(world, chest, head, {{0, 2.7f, 0}, {0, -1.5f, 0}, down, down, x1, x1, 0, 0.49f, 0.81f}, 'B');
 
     for (int side = 0; side < 2; side++) {
         float s = side == 0 ? 1.0f : -1.0f;
-        Body* foot = figure_box(1.2f, -0.7f, 2.0f, texture, 3, 3, 0.002f);
+        Body* foot = figure_box(world, 1.2f, -0.7f, 2.0f, texture, 3, 3, 0.002f);
         foot->SoundReferenceVolume = 400;
         foot->Inertia *= 0.5f;
         foot->InverseInertia *= 2.0f;
-        Body* shin = figure_box(1.0f, -2.3f, 1.0f, texture, 1.7f, 4, 0.005f);
-        Body* thigh = figure_box(1.2f, -3.0f, 1.2f, texture, 1, 4, 0.005f);
-        add_joint(thigh, pelvis,
+        Body* shin = figure_box(world, 1.0f, -2.3f, 1.0f, texture, 1.7f, 4, 0.005f);
+        Body* thigh = figure_box(world, 1.2f, -3.0f, 1.2f, texture, 1, 4, 0.005f);
+        add_joint(world, thigh, pelvis,
                   {{0, 2.2f, 0},
                    {1.5f * s, -2.0f, 0},
                    down,
@@ -106,7 +112,7 @@ bool build_wrestler(Wrestler& w, Vec3 position, float angle, int texture) {
                    0.64f,
                    0.36f},
                   'A');
-        add_joint(shin, thigh,
+        add_joint(world, shin, thigh,
                   {{0, 2.3f, 0},
                    {0, -2.5f, 0},
                    down,
@@ -119,7 +125,7 @@ bool build_wrestler(Wrestler& w, Vec3 position, float angle, int texture) {
                   'A');
         w.ThighLength =
             float_sqrt(vec3_length_squared(vec3_sub(Vec3{0, 2.2f, 0}, Vec3{0, -2.5f, 0})));
-        add_joint(
+        add_joint(world, 
             foot, shin,
             {{0, 1.0f, -1.0f}, {0, -1.8f, 0}, down, down, {s, 0, 0}, {s, 0, 0}, 0, 0.49f, 0.25f},
             'A');
@@ -129,12 +135,12 @@ bool build_wrestler(Wrestler& w, Vec3 position, float angle, int texture) {
 
     for (int side = 0; side < 2; side++) {
         float s = side == 0 ? 1.0f : -1.0f;
-        Body* upper = figure_box(1.9f, -0.8f, 1.1f, texture, 1, 4, 0.005f);
-        Body* fore = figure_box(1.9f, -0.7f, 0.8f, texture, 1, 4, 0.005f);
-        Body* hand = figure_box(1.4f, -0.3f, 1.1f, texture, 1, 4, 0.005f);
+        Body* upper = figure_box(world, 1.9f, -0.8f, 1.1f, texture, 1, 4, 0.005f);
+        Body* fore = figure_box(world, 1.9f, -0.7f, 0.8f, texture, 1, 4, 0.005f);
+        Body* hand = figure_box(world, 1.4f, -0.3f, 1.1f, texture, 1, 4, 0.005f);
         scale_mass(*hand, 2);
         scale_mass(*fore, 1.5f);
-        add_joint(upper, chest,
+        add_joint(world, upper, chest,
                   {{-1.5f * s, 0, 0},
                    {3.2f * s, 2.0f, 0.1f},
                    {s, 0, 0},
@@ -145,7 +151,7 @@ bool build_wrestler(Wrestler& w, Vec3 position, float angle, int texture) {
                    0.9604f,
                    0.49f},
                   'A');
-        add_joint(upper, fore,
+        add_joint(world, upper, fore,
                   {{1.5f * s, 0, -0.3f},
                    {-1.8f * s, 0, 0},
                    unit({0.6f * s, 0, 1}),
@@ -156,14 +162,14 @@ bool build_wrestler(Wrestler& w, Vec3 position, float angle, int texture) {
                    0.7569f,
                    0.25f},
                   'B');
-        add_joint(
+        add_joint(world, 
             fore, hand,
             {{1.5f * s, 0, 0.1f}, {-1.1f * s, 0, 0}, {s, 0, 0}, {s, 0, 0}, y1, y1, 0, 0.25f, 0.64f},
             'B');
     }
 
-    for (int i = 0; i < FigureBodyCount; i++) w.FigureBodies[i] = &Bodies[first_body + i];
-    for (int j = 0; j < FigureJointCount; j++) w.FigureJoints[j] = &Joints[first_joint + j];
+    for (int i = 0; i < FigureBodyCount; i++) w.FigureBodies[i] = &world.Bodies[first_body + i];
+    for (int j = 0; j < FigureJointCount; j++) w.FigureJoints[j] = &world.Joints[first_joint + j];
     w.FootTarget[0] = Vec3{0.5f, -7.9f, 0};
     w.FootTarget[1] = Vec3{-0.5f, -7.9f, 0};
     w.StandHeight = -7.9f;

@@ -10,8 +10,8 @@
 #include "render/lights.h"
 #include "render/projection.h"
 #include "render/render_frame.h"
-#include "render/scene_fade.h"
-#include "render/text_queue.h"
+#include "game/scene_fade.h"
+#include "game/text_queue.h"
 #include "render/texture_slots.h"
 #include "texgen/relief_map.h"
 

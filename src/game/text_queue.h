@@ -16,9 +16,6 @@ struct TextVertex {
 
 // 18 vertices a character: at most 1365 characters a tick.
 constexpr int MaxTextVertices = 24576;
-extern TextVertex TextQueue[MaxTextVertices];
-extern int32_t TextQueueCount;
-
 // The strings queued since the queue was last emptied, in order, for the
 // headless summary and the tests. Texts beyond its room are not recorded.
 struct QueuedTextLog {
@@ -27,18 +24,27 @@ struct QueuedTextLog {
     int32_t Offsets[64];
     int32_t Count;
 };
-extern QueuedTextLog QueuedTexts;
-
+// Where the texts are placed: the camera and the tick of the wobble.
+struct TextFrame {
+    Mat3 CameraMatrix;
+    Vec3 CameraPosition;
+    int32_t Tick;
+};
+struct TextQueueState {
+    int32_t Count; // vertices in use
+    QueuedTextLog Log;
+    TextVertex Vertices[MaxTextVertices]; // last: a snapshot copies only those in use
+};
 // The world step empties the queue at the start of every tick.
-void clear_text_queue();
-
+void clear_text_queue(TextQueueState& queue);
 // Queues text at text-plane point (x, y) (camera units at distance 1, x right,
 // y up) in colour 0xAARRGGBB, outlined in black. A line break right after a
 // drawn character starts a new line at x. Characters beyond the queue's room
 // are dropped.
-void draw_text(float x, float y, const char* text, uint32_t colour);
+void draw_text(TextQueueState& queue, const TextFrame& frame, float x, float y, const char* text,
+               uint32_t colour);
 // The world point of a text-plane point, at depth 2 before the camera, with a
-// slow wobble that follows TickCount.
-Vec3 text_point_to_world(float x, float y);
+// slow wobble that follows the tick.
+Vec3 text_point_to_world(const TextFrame& frame, float x, float y);
 
 } // namespace bb

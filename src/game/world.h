@@ -1,0 +1,61 @@
+// The whole simulation as one value: everything a tick reads and writes.
+// Functions of the game take the world they work on; what stays global is
+// constant (tables, programs, the song) or the platform's (window, device,
+// audio output). Worlds share nothing, so several can run on several threads.
+#pragma once
+
+#include "game/camera.h"
+#include "game/text_queue.h"
+#include "physics/physics_world.h"
+#include "wrestler/wrestler.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace bb {
+
+struct World {
+    BoutState Bout; // game state, tick, scores and the wrestlers
+    int32_t TwoPlayers;    // 1 when wrestler 1 is played from the keyboard
+    int32_t MenuPage;      // 0 main, 1 lighting, 3 documentation; survives scene changes
+    int32_t BoutsStarted;  // bouts of this world that started and that were decided
+    int32_t BoutsDecided;
+    uint8_t DemoMode;      // the attract mode: the computer on both sides, bout after bout
+    int32_t DemoBoutNumber; // the demo bout being played
+    uint8_t FramePending;  // set by a drawing tick: the frame is to be rendered now
+    int32_t QuitRequested; // the menu's "Quit" or Escape there
+    uint8_t CursorShown;   // the cursor visibility the scene asks for
+    int32_t MenuFade;      // 255 until a choice; drops by 2 a tick after it
+    int32_t ClickCooldown; // ticks until a click may throw again
+    float ShadowLength;    // how far shadow volumes reach: 40, 80 in the menu
+    uint32_t SceneColour;  // 0x00RRGGBB the whole scene is modulated with
+    Camera View;
+    TextQueueState Texts; // its vertex array last: saved as far as it is used
+    PhysicsWorld Physics; // last: saved by its counts
+};
+
+// A new world, empty, as a program starts (the random stream as seeded with
+// the fallback pair, the menu faded in). Worlds are large: they live on the heap.
+std::unique_ptr<World> new_world();
+
+// Queues a text placed by the world's camera and tick.
+void draw_text(World& world, float x, float y, const char* text, uint32_t colour);
+
+// An exact copy of a world's state, independent of it.
+struct WorldSnapshot {
+    std::vector<unsigned char> Bytes;
+    const World* Source; // the world the pointers in Bytes point into
+};
+// Saves the world into the snapshot; the snapshot's storage is reused, so
+// saving again into the same snapshot allocates nothing once it is big enough.
+void save_world(const World& world, WorldSnapshot& snapshot);
+// Restores a snapshot into any world, the one it came from or another: the
+// pointers of the copy point into its own storage.
+void restore_world(World& world, const WorldSnapshot& snapshot);
+
+// A hash of every body's motion state and the game's state, for comparing
+// worlds: equal worlds hash equal.
+uint64_t world_hash(const World& world);
+
+} // namespace bb
