@@ -1,8 +1,9 @@
-// A clean physics world for each test.
+// A world of its own for each test.
 #pragma once
 
 #include "app/input.h"
 #include "game/game_flow.h"
+#include "game/world.h"
 #include "physics/body.h"
 #include "physics/collide.h"
 #include "physics/joint.h"
@@ -11,16 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 struct PhysicsWorldTest : ::testing::Test {
-    void SetUp() override {
-        bb::BodyCount = 0;
-        bb::JointCount = 0;
-        bb::ContactCount = 0;
-        bb::PenetrationCount = 0;
-        bb::DroppedContacts = 0;
-        bb::TickCount = 77;
-        bb::allocate_clip_scratch();
-    }
+    std::unique_ptr<bb::World> world_storage = bb::new_world();
+    bb::World& world = *world_storage;
+    bb::PhysicsWorld& physics = world.Physics;
+    void SetUp() override { world.Bout.TickCount = 77; }
 };
 
 // A clean world for scenes of the game: no keys held, no score, and a way to
@@ -29,23 +27,23 @@ struct GameSceneTest : PhysicsWorldTest {
     void SetUp() override {
         PhysicsWorldTest::SetUp();
         bb::input_reset();
-        bb::Score[0] = bb::Score[1] = 0;
-        bb::TwoPlayers = 0;
-        bb::GameState = 0;
-        bb::MenuPage = 0;
+        world.Bout.GameState = 0;
     }
     void TearDown() override { bb::input_reset(); }
     void step(int ticks) {
         for (int i = 0; i < ticks; i++) {
-            bb::TickCount++;
-            bb::world_step();
+            world.Bout.TickCount++;
+            bb::world_step(world);
         }
     }
 };
 
-// A standing figure's working values facing +z, with nothing pushing it.
-inline bb::ControlValues values_with(int command) {
+// A standing figure's working values facing +z, with nothing pushing it, in
+// the fixture's world and bout.
+inline bb::ControlValues values_with(int command, bb::World& world) {
     bb::ControlValues c = {};
+    c.World = &world.Physics;
+    c.Bout = &world.Bout;
     c.Side = {1, 0, 0};
     c.Forward = {0, 0, 1};
     c.Command = command;
