@@ -1,5 +1,6 @@
 #include "game/arena.h"
 #include "game/game_flow.h"
+#include "game/world.h"
 #include "physics/body.h"
 #include "physics/collide.h"
 #include "physics/world_step.h"
@@ -10,76 +11,122 @@
 using namespace bb;
 
 static void BM_collide_pair_two_boxes(benchmark::State& state) {
-    reset_physics_scene();
-    Body* a = make_box(1, -1, 1, 0, 0, 0, 0, 1);
-    Body* b = make_box(1, -1, 1, 0.4f, 1.5f, 0.3f, 0, 1);
+    std::unique_ptr<World> world = new_world();
+    PhysicsWorld& physics = world->Physics;
+    reset_physics_scene(*world);
+    Body* a = make_box(physics, 1, -1, 1, 0, 0, 0, 0, 1);
+    Body* b = make_box(physics, 1, -1, 1, 0.4f, 1.5f, 0.3f, 0, 1);
     mat3_post_rotate_y(b->Orientation, 0.3f);
     mat3_post_rotate_x(b->Orientation, 0.2f);
     for (auto _ : state) {
-        ContactCount = 0;
-        PenetrationCount = 0;
-        collide_pair(*b, *a);
-        benchmark::DoNotOptimize(ContactCount);
+        physics.ContactCount = 0;
+        physics.PenetrationCount = 0;
+        collide_pair(physics, *b, *a);
+        benchmark::DoNotOptimize(physics.ContactCount);
     }
-    state.counters["contacts"] = ContactCount;
+    state.counters["contacts"] = physics.ContactCount;
 }
 BENCHMARK(BM_collide_pair_two_boxes);
 
 static void BM_detect_collisions_bout_scene(benchmark::State& state) {
-    build_bout_like_scene();
-    step_scene(100); // settled, as in a bout
+    std::unique_ptr<World> world = new_world();
+    PhysicsWorld& physics = world->Physics;
+    build_bout_like_scene(*world);
+    step_scene(*world, 100); // settled, as in a bout
     for (auto _ : state) {
-        ContactCount = 0;
-        PenetrationCount = 0;
-        detect_collisions();
-        benchmark::DoNotOptimize(ContactCount);
+        physics.ContactCount = 0;
+        physics.PenetrationCount = 0;
+        detect_collisions(physics);
+        benchmark::DoNotOptimize(physics.ContactCount);
     }
-    state.counters["bodies"] = BodyCount;
-    state.counters["contacts"] = ContactCount;
+    state.counters["bodies"] = physics.BodyCount;
+    state.counters["contacts"] = physics.ContactCount;
 }
 BENCHMARK(BM_detect_collisions_bout_scene)->Unit(benchmark::kMicrosecond);
 
 // Whole ticks of a scene: it keeps moving, as the game's would.
-static void run_world_steps(benchmark::State& state) {
-    for (auto _ : state) world_step();
-    state.counters["bodies"] = BodyCount;
-    state.counters["contacts"] = ContactCount;
+static void run_world_steps(benchmark::State& state, World& world) {
+    for (auto _ : state) world_step(world);
+    state.counters["bodies"] = world.Physics.BodyCount;
+    state.counters["contacts"] = world.Physics.ContactCount;
 }
 
 static void BM_world_step_bout_scene(benchmark::State& state) {
-    build_bout_like_scene();
-    step_scene(100);
-    run_world_steps(state);
+    std::unique_ptr<World> world = new_world();
+    build_bout_like_scene(*world);
+    step_scene(*world, 100);
+    run_world_steps(state, *world);
 }
 BENCHMARK(BM_world_step_bout_scene)->Unit(benchmark::kMicrosecond);
 
 static void BM_world_step_cube_pile(benchmark::State& state) {
-    build_cube_pile();
-    step_scene(50); // still tumbling, not yet asleep
-    run_world_steps(state);
+    std::unique_ptr<World> world = new_world();
+    build_cube_pile(*world);
+    step_scene(*world, 50); // still tumbling, not yet asleep
+    run_world_steps(state, *world);
 }
 BENCHMARK(BM_world_step_cube_pile)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+// A bout against the computer, built and run 300 ticks: standing, settled.
+static void start_settled_bout(World& world) {
+    reset_physics_scene(world);
+    world.Bout.Score[0] = world.Bout.Score[1] = 0;
+    world.TwoPlayers = 0;
+    start_bout(world);
+    step_scene(world, 300);
+}
 
 // A real bout against the computer, ticks 300 to 1300 of it: settling, the
 // start crouch, the start and the first pushes, rebuilt every 1000 ticks so
 // the measure does not drift into whatever a long run turns into.
 static void BM_world_step_bout_with_wrestlers(benchmark::State& state) {
+    std::unique_ptr<World> world = new_world();
     int since_build = 1000;
     for (auto _ : state) {
         if (since_build == 1000) {
             state.PauseTiming();
-            reset_physics_scene();
-            Score[0] = Score[1] = 0;
-            TwoPlayers = 0;
-            start_bout();
-            step_scene(300);
+            start_settled_bout(*world);
             since_build = 0;
             state.ResumeTiming();
         }
-        TickCount++;
-        world_step();
+        world->Bout.TickCount++;
+        world_step(*world);
         since_build++;
     }
-    state.counters["bodies"] = BodyCount;
+    state.counters["bodies"] = world->Physics.BodyCount;
 }
 BENCHMARK(BM_world_step_bout_with_wrestlers)->Unit(benchmark::kMicrosecond);
+
+// Saving a bout world at tick 1000 and restoring it: what an instant replay
+// or a rollback pays. The snapshot's storage is reused from the first save on.
+static void BM_snapshot_bout_world(benchmark::State& state) {
+    std::unique_ptr<World> world = new_world();
+    start_settled_bout(*world);
+    step_scene(*world, 700);
+    WorldSnapshot snapshot;
+    save_world(*world, snapshot);
+    for (auto _ : state) {
+        save_world(*world, snapshot);
+        benchmark::DoNotOptimize(snapshot.Bytes.data());
+    }
+    state.counters["bytes"] = static_cast<double>(snapshot.Bytes.size());
+    state.counters["bodies"] = world->Physics.BodyCount;
+    state.counters["contacts"] = world->Physics.ContactCount;
+}
+BENCHMARK(BM_snapshot_bout_world)->Unit(benchmark::kMicrosecond);
+
+static void BM_restore_bout_world(benchmark::State& state) {
+    std::unique_ptr<World> world = new_world();
+    start_settled_bout(*world);
+    step_scene(*world, 700);
+    WorldSnapshot snapshot;
+    save_world(*world, snapshot);
+    // Into another world: the pointers are moved too, the dearer case.
+    std::unique_ptr<World> other = new_world();
+    for (auto _ : state) {
+        restore_world(state.range(0) ? *other : *world, snapshot);
+        benchmark::DoNotOptimize(other.get());
+    }
+    state.counters["bytes"] = static_cast<double>(snapshot.Bytes.size());
+}
+BENCHMARK(BM_restore_bout_world)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

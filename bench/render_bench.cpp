@@ -1,5 +1,7 @@
 #include "app/scenes.h"
+#include "app/input.h"
 #include "game/game_flow.h"
+#include "game/world.h"
 #include "render/lights.h"
 #include "render/scene_geometry.h"
 
@@ -12,8 +14,10 @@ using namespace bb;
 // What the processor does for a frame before the draw calls: every light's
 // triangles and shadow volumes, sorted by texture index into the buffers.
 static void BM_bout_frame_geometry(benchmark::State& state) {
-    start_named_scene("bout", false);
-    for (int i = 0; i < 200; i++) game_tick(0); // standing, as in a bout
+    std::unique_ptr<World> world = new_world();
+    input_reset();
+    start_named_scene(*world, "bout", false);
+    for (int i = 0; i < 200; i++) game_tick(*world, InputState, 0); // standing, as in a bout
     LightSet set = make_light_set(static_cast<int>(state.range(0)));
     static LitVertex lit[MaxLightVertices];
     static ShadowVertex shadow[MaxLightVertices];
@@ -22,7 +26,7 @@ static void BM_bout_frame_geometry(benchmark::State& state) {
         lit_triangles = shadow_triangles = 0;
         for (int i = 0; i < set.Count; i++) {
             LightDir = set.Directions[i];
-            build_light_geometry();
+            build_light_geometry(*world);
             std::memcpy(shadow, FrameGeometry.Shadow,
                         FrameGeometry.ShadowCount * 3 * sizeof(ShadowVertex));
             sort_lit_triangles(lit);
@@ -32,7 +36,7 @@ static void BM_bout_frame_geometry(benchmark::State& state) {
         benchmark::DoNotOptimize(lit);
         benchmark::DoNotOptimize(shadow);
     }
-    state.counters["bodies"] = BodyCount;
+    state.counters["bodies"] = world->Physics.BodyCount;
     state.counters["lit_triangles"] = lit_triangles;
     state.counters["shadow_triangles"] = shadow_triangles;
 }

@@ -5,6 +5,7 @@
 // effects and the music; the textures, ending with the font atlas; the
 // projection, the world, the camera and the scene; then the loop. At exit the
 // music stops before the window closes.
+#include "app/demo_bouts.h"
 #include "app/frame_stats.h"
 #include "app/headless.h"
 #include "app/input.h"
@@ -210,6 +211,11 @@ static int run_program(int argc, char** argv) {
         }
     }
 
+    if (options.Bouts > 0) {
+        int jobs = static_cast<int>(options.Jobs);
+        std::printf("%s\n", demo_tally_json(run_demo_bouts(options.Bouts, jobs), jobs).c_str());
+        return 0;
+    }
     if (!choose_settings(options)) return 0;
     apply_options_to_settings(options);
 

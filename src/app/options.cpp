@@ -39,6 +39,12 @@ const char* const UsageText =
     "  --no-vsync           present frames at once, not at the display's refresh rate\n"
     "  --screenshot T:FILE  write the frame of tick T (or the next drawn) as PNG; repeatable\n"
     "  --stats              print ticks, frames, dropped ticks and frame times at exit\n"
+    "  --bouts N            with --headless --scene demo: play N computer-against-computer\n"
+    "                       bouts, each seeded from its number in a world of its own, and\n"
+    "                       print one JSON line: bouts, wins per side, mean bout length in\n"
+    "                       ticks, ticks per second\n"
+    "  --jobs J             with --bouts: share the bouts among J threads (1 to 256,\n"
+    "                       default 1); the tally is the same whatever J is\n"
     "  --help               show this text\n";
 
 std::string value_error(const std::string& needs, const char* value) {
@@ -99,6 +105,8 @@ constexpr OptionName KnownOptions[] = {
     {"--no-sound", false, true},
     {"--skip-settings", false, true},
     {"--no-vsync", false, true},
+    {"--bouts", true, false},
+    {"--jobs", true, false},
 };
 
 const OptionName* find_option(const char* arg) {
@@ -112,7 +120,7 @@ const OptionName* find_option(const char* arg) {
 constexpr const char* RunOptions[] = {
     "_",          "--headless",      "--ticks",      "--scene",      "--two-players", "--input",
     "--trace",    "--lights",        "--no-shadows", "--fullscreen", "--screenshot",  "--stats",
-    "--no-sound", "--skip-settings", "--no-vsync",
+    "--no-sound", "--skip-settings", "--no-vsync",   "--bouts",      "--jobs",
 };
 
 bool refuse_run_options(const std::vector<const char*>& given, const char* mode,
@@ -133,7 +141,11 @@ bool check_combinations(const std::vector<const char*>& given, const Options& o,
            require_with(given, "--seconds", "--render-music", !o.RenderMusicPath.empty(), error) &&
            require_with(given, "--two-players", "--scene bout", o.Scene == "bout", error) &&
            refuse_together(given, "--screenshot", {"--headless"}, error) &&
-           refuse_together(given, "--fullscreen", {"--headless"}, error);
+           refuse_together(given, "--fullscreen", {"--headless"}, error) &&
+           require_with(given, "--bouts", "--headless", o.Headless, error) &&
+           require_with(given, "--bouts", "--scene demo", o.Scene == "demo", error) &&
+           require_with(given, "--jobs", "--bouts", o.Bouts > 0, error) &&
+           refuse_together(given, "--bouts", {"--ticks", "--input", "--trace", "--stats"}, error);
 }
 
 } // namespace
@@ -239,6 +251,16 @@ ParseResult parse_command_line(int argc, const char* const* argv, Options& o, st
             o.NoVsync = true;
         } else if (std::strcmp(a, "--stats") == 0) {
             o.Stats = true;
+        } else if (std::strcmp(a, "--bouts") == 0) {
+            if (!value || !parse_digits(value, 10, 1, 1000000, o.Bouts)) {
+                error = value_error("--bouts needs a number of bouts from 1 to 1000000", value);
+                return ParseError;
+            }
+        } else if (std::strcmp(a, "--jobs") == 0) {
+            if (!value || !parse_digits(value, 10, 1, 256, o.Jobs)) {
+                error = value_error("--jobs needs a number of threads from 1 to 256", value);
+                return ParseError;
+            }
         } else if (std::strcmp(a, "--screenshot") == 0) {
             const char* colon = value ? std::strchr(value, ':') : nullptr;
             ScreenshotRequest shot{0, colon ? colon + 1 : ""};

@@ -35,6 +35,8 @@ struct Options {
     bool SkipSettings = false; // start without the settings window
     bool NoVsync = false;      // present frames at once instead of at the display's rate
     bool Stats = false;        // print frame statistics at exit
+    int64_t Bouts = 0;         // --bouts: this many demo bouts, each in a world of its own
+    int64_t Jobs = 1;          // --jobs: threads (and worlds) the bouts are shared among
     std::vector<ScreenshotRequest> Screenshots; // in the order given
 };
 

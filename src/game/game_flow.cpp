@@ -28,6 +28,21 @@ void world_step(World& world) {
     run_all_controllers(world.Physics, world.Bout);
 }
 
+DemoBoutResult play_demo_bout(World& world, int32_t number, int32_t max_ticks) {
+    reset_world(world);
+    start_demo_bout(world, number);
+    InputStateRecord input = {};
+    input.ClickX = input.ClickY = -1;
+    int32_t ticks = 0;
+    while (ticks < max_ticks && world.Bout.GameState != BoutDecided) {
+        // Undrawn ticks: the texts of a frame are not wanted.
+        game_tick(world, input, 0);
+        ticks++;
+    }
+    bool decided = world.Bout.GameState == BoutDecided;
+    return DemoBoutResult{decided ? world.Bout.LastWinner : -1, ticks};
+}
+
 void game_tick(World& world, InputStateRecord& input, uint8_t draw) {
     BoutState& bout = world.Bout;
     world.Physics.SoundCount = 0;

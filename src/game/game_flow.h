@@ -13,6 +13,15 @@ struct InputStateRecord;
 // One tick of the game; draw is 1 when the tick ends with a frame. The tick
 // consumes the input it acts on (Space, Escape, a click).
 void game_tick(World& world, InputStateRecord& input, uint8_t draw);
+// One bout of the attract mode played to its decision in a world of its own
+// making: the world is reset, the bout seeded from its number, and nothing
+// but the number decides the result.
+struct DemoBoutResult {
+    int32_t Winner; // 0 or 1; -1 when max_ticks passed undecided
+    int32_t Ticks;  // ticks run, from the bout's building to its decision
+};
+DemoBoutResult play_demo_bout(World& world, int32_t number, int32_t max_ticks);
+
 // The simulation of one tick after the camera: texts emptied, scene fade set,
 // the physics step, then the wrestler controllers.
 void world_step(World& world);

@@ -11,13 +11,18 @@ static_assert(std::is_trivially_copyable_v<World>, "a world is copied by its byt
 std::unique_ptr<World> new_world() {
     // make_unique value-initialises: every field starts at zero.
     auto world = std::make_unique<World>();
-    init_physics_world(world->Physics);
-    world->Bout.MusicCue = -1;
-    world->MenuFade = 255;
-    world->ShadowLength = 40.0f;
-    world->CursorShown = 1;
-    mat3_identity(world->View.Matrix);
+    reset_world(*world);
     return world;
+}
+
+void reset_world(World& world) {
+    std::memset(static_cast<void*>(&world), 0, sizeof world);
+    init_physics_world(world.Physics);
+    world.Bout.MusicCue = -1;
+    world.MenuFade = 255;
+    world.ShadowLength = 40.0f;
+    world.CursorShown = 1;
+    mat3_identity(world.View.Matrix);
 }
 
 void draw_text(World& world, float x, float y, const char* text, uint32_t colour) {

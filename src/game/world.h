@@ -38,6 +38,8 @@ struct World {
 // A new world, empty, as a program starts (the random stream as seeded with
 // the fallback pair, the menu faded in). Worlds are large: they live on the heap.
 std::unique_ptr<World> new_world();
+// Back to the state new_world gives.
+void reset_world(World& world);
 
 // Queues a text placed by the world's camera and tick.
 void draw_text(World& world, float x, float y, const char* text, uint32_t colour);

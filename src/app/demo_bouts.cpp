@@ -1,0 +1,59 @@
+#include "app/demo_bouts.h"
+
+#include "app/json_record.h"
+#include "game/game_flow.h"
+#include "game/world.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace bb {
+
+DemoTally run_demo_bouts(int64_t bouts, int jobs) {
+    if (jobs < 1) jobs = 1;
+    std::vector<DemoBoutResult> results(static_cast<size_t>(bouts));
+    std::atomic<int64_t> next{0};
+    auto worker = [&]() {
+        std::unique_ptr<World> world = new_world();
+        for (int64_t n = next++; n < bouts; n = next++)
+            results[static_cast<size_t>(n)] =
+                play_demo_bout(*world, static_cast<int32_t>(n), DemoBoutTickLimit);
+    };
+    auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> threads;
+    for (int j = 1; j < jobs; j++) threads.emplace_back(worker);
+    worker();
+    for (std::thread& t : threads) t.join();
+    DemoTally tally = {bouts, {0, 0}, 0, 0, 0.0};
+    tally.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (const DemoBoutResult& r : results) {
+        if (r.Winner == 0 || r.Winner == 1)
+            tally.Wins[r.Winner]++;
+        else
+            tally.Undecided++;
+        tally.Ticks += r.Ticks;
+    }
+    return tally;
+}
+
+std::string demo_tally_json(const DemoTally& t, int jobs) {
+    JsonRecord r;
+    json_begin_object(r);
+    json_int(r, "bouts", t.Bouts);
+    json_int(r, "jobs", jobs);
+    json_begin_array(r, "wins");
+    json_int(r, nullptr, t.Wins[0]);
+    json_int(r, nullptr, t.Wins[1]);
+    json_end_array(r);
+    json_int(r, "undecided", t.Undecided);
+    json_float(r, "mean_bout_ticks", t.Bouts ? static_cast<double>(t.Ticks) / t.Bouts : 0.0);
+    json_int(r, "ticks", t.Ticks);
+    json_float(r, "seconds", t.Seconds);
+    json_float(r, "ticks_per_second", t.Seconds > 0 ? t.Ticks / t.Seconds : 0.0);
+    json_end_object(r);
+    return r.Text;
+}
+
+} // namespace bb

@@ -1,0 +1,2 @@
+#include "physics/body.h"
+#include "game/game_flow.h"

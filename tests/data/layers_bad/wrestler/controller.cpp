@@ -1,0 +1,2 @@
+#include "wrestler/wrestler.h"
+#include "audio/sound_effects.h"
