@@ -6,7 +6,7 @@ TSAN_DIR ?= build-tsan
 ARGS ?=
 FUZZ_RUNS ?= 1000000
 
-.PHONY: all deps configure build run test sanitize tsan bench fuzz fuzz-build clean
+.PHONY: all deps configure build run test test-alone sanitize tsan bench fuzz fuzz-build clean
 
 all: build
 
@@ -26,6 +26,10 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j2
+
+# Every test binary in three random orders, and every test case alone.
+test-alone: build
+	tools/run_tests_alone.sh $(BUILD_DIR)
 
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
 # any finding fatal. Leaks are reported too, but for those of system libraries
