@@ -2,9 +2,10 @@
 # The traces of fixed runs hash as they always have: the simulation's results
 # stay bit-identical through any reshaping of its code.
 set -eu
-bin=$1 data=$2
+bin=$1 data=$(cd "$2" && pwd)
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
+export XDG_CONFIG_HOME="$dir"
 run() {
     local name=$1; shift
     "$bin" --headless "$@" --trace "$dir/$name.jsonl" >/dev/null
