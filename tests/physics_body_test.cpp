@@ -173,8 +173,12 @@ TEST_F(BodyTest, FullGeometryPoolMakesNoBox) {
     EXPECT_LE(physics.VertexTop, PoolVertices);
     EXPECT_LE(physics.FaceRefTop, PoolFaceRefs);
     EXPECT_LE(physics.FaceTop, PoolFaces);
-    // The last box refused left its slot unused, and clearing makes room again.
+    // A refused box takes neither a slot nor room; clearing makes room again.
+    int count = physics.BodyCount, top = physics.VertexTop, refs = physics.FaceRefTop;
     EXPECT_EQ(make_box(physics, 1, -1, 1, 0, 0, 0, 0, 1), nullptr);
+    EXPECT_EQ(physics.BodyCount, count);
+    EXPECT_EQ(physics.VertexTop, top);
+    EXPECT_EQ(physics.FaceRefTop, refs);
     clear_physics_world(physics);
     EXPECT_NE(make_box(physics, 1, -1, 1, 0, 0, 0, 0, 1), nullptr);
 }
