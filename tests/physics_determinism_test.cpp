@@ -44,3 +44,45 @@ TEST(PhysicsDeterminism, BoutShapedSceneStaysFinite) {
                     std::isfinite(b.Velocity.y) && std::isfinite(b.AngularVelocity.z));
     }
 }
+
+// A snapshot taken mid-scene goes on exactly as the world it came from, both
+// restored into another world (its pointers moved into that one) and back
+// into its own after that world moved on.
+TEST(PhysicsDeterminism, RestoredSnapshotContinuesBitIdentically) {
+    struct Case {
+        const char* what;
+        void (*build)(World&);
+        bool breaks; // after the snapshot
+    };
+    const Case cases[] = {
+        {"falling and breaking", build_falling_and_breaking_scene, true},
+        {"bout shaped", build_bout_like_scene, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<World> world = new_world();
+        c.build(*world);
+        step_scene(*world, 10);
+        WorldSnapshot snapshot;
+        save_world(*world, snapshot);
+        int32_t bodies = world->Physics.BodyCount;
+
+        step_scene(*world, 400);
+        uint64_t bodies_hash = hash_bodies(*world), hash = world_hash(*world);
+        // Pieces made after the snapshot, or the later part proves less.
+        if (c.breaks) {
+            EXPECT_GT(world->Physics.BodyCount, bodies);
+        }
+
+        std::unique_ptr<World> other = new_world();
+        restore_world(*other, snapshot);
+        step_scene(*other, 400);
+        EXPECT_EQ(hash_bodies(*other), bodies_hash);
+        EXPECT_EQ(world_hash(*other), hash);
+
+        restore_world(*world, snapshot);
+        step_scene(*world, 400);
+        EXPECT_EQ(hash_bodies(*world), bodies_hash);
+        EXPECT_EQ(world_hash(*world), hash);
+    }
+}
