@@ -8,9 +8,9 @@ using namespace bb;
 using BodyTest = PhysicsWorldTest;
 
 TEST_F(BodyTest, MadeBoxHasInwardPlanesVolumeMassAndEdges) {
-    Body* box = make_box(1, -2, 3, 5, 6, 7, 4, 0.25f);
+    Body* box = make_box(physics, 1, -2, 3, 5, 6, 7, 4, 0.25f);
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(BodyCount, 1);
+    EXPECT_EQ(physics.BodyCount, 1);
     EXPECT_EQ(vertex_count(*box), 8);
     EXPECT_EQ(face_ref_count(*box), 24);
     ASSERT_EQ(face_count(*box), 6);
@@ -56,21 +56,21 @@ TEST_F(BodyTest, MadeBoxHasInwardPlanesVolumeMassAndEdges) {
 }
 
 TEST_F(BodyTest, BoxWithPositiveExtentsIsInsideOut) {
-    Body* box = make_box(1, 2, 3, 0, 0, 0, 0, 1);
+    Body* box = make_box(physics, 1, 2, 3, 0, 0, 0, 0, 1);
     EXPECT_FLOAT_EQ(box->Volume, -288.0f);
     EXPECT_FALSE(point_inside(*box, {0, 0, 0}));
     EXPECT_FALSE(point_inside(*box, {0.5f, 0.5f, 0.5f}));
 }
 
 TEST_F(BodyTest, ScaleMassAndMakeStatic) {
-    Body* box = make_box(1, -2, 3, 0, 0, 0, 0, 1);
+    Body* box = make_box(physics, 1, -2, 3, 0, 0, 0, 0, 1);
     scale_mass(*box, 3);
     EXPECT_FLOAT_EQ(box->Mass, 864.0f);
     EXPECT_FLOAT_EQ(box->InverseMass, 1.0f / 864.0f);
     EXPECT_FLOAT_EQ(box->Density, 3.0f);
     EXPECT_FLOAT_EQ(box->Inertia, 1935.36f);
 
-    Body* wall = make_box(1, -1, 1, 3, 4, 5, 0, 1);
+    Body* wall = make_box(physics, 1, -1, 1, 3, 4, 5, 0, 1);
     wall->Velocity = {1, 2, 3};
     wall->AngularVelocity = {0.1f, 0, 0};
     make_static(*wall);
@@ -86,7 +86,7 @@ TEST_F(BodyTest, ScaleMassAndMakeStatic) {
 }
 
 TEST_F(BodyTest, ImpulsesFollowTheNegatedSpinConvention) {
-    Body* box = make_box(1, -1, 1, 0, 0, 0, 0, 1);
+    Body* box = make_box(physics, 1, -1, 1, 0, 0, 0, 0, 1);
     box->Velocity = {1, 0, 0};
     box->AngularVelocity = {0, 1, 0};
     Vec3 v = point_velocity(*box, {0, 0, 1});
@@ -125,7 +125,7 @@ TEST_F(BodyTest, ImpulsesFollowTheNegatedSpinConvention) {
 }
 
 TEST_F(BodyTest, RecentreMovesTheOriginToTheCentroid) {
-    Body* box = make_box(1, -1, 1, 0, 0, 0, 0, 1);
+    Body* box = make_box(physics, 1, -1, 1, 0, 0, 0, 0, 1);
     for (BodyVertex* v = box->Vertices; v != box->VerticesEnd; v++) v->Position.x += 2;
     box->Faces[0].Weight = -1;
     compute_mass_properties(*box);
@@ -141,33 +141,58 @@ TEST_F(BodyTest, RecentreMovesTheOriginToTheCentroid) {
 }
 
 TEST_F(BodyTest, FullWorldMakesNoBox) {
-    for (int i = 0; i < MaxBodies; i++) ASSERT_NE(make_box(1, -1, 1, 0, 0, 0, 0, 1), nullptr);
-    EXPECT_EQ(make_box(1, -1, 1, 0, 0, 0, 0, 1), nullptr);
-    EXPECT_EQ(BodyCount, MaxBodies);
+    for (int i = 0; i < MaxBodies; i++)
+        ASSERT_NE(make_box(physics, 1, -1, 1, 0, 0, 0, 0, 1), nullptr);
+    EXPECT_EQ(make_box(physics, 1, -1, 1, 0, 0, 0, 0, 1), nullptr);
+    EXPECT_EQ(physics.BodyCount, MaxBodies);
 }
 
 TEST_F(BodyTest, RebuildingScenesReusesGeometryStorage) {
-    for (int i = 0; i < MaxBodies; i++) make_box(1, -1, 1, 0, 0, 0, 0, 1);
-    BodyVertex* first = Bodies[0].Vertices;
-    BodyVertex* last = Bodies[MaxBodies - 1].Vertices;
+    for (int i = 0; i < MaxBodies; i++) make_box(physics, 1, -1, 1, 0, 0, 0, 0, 1);
+    BodyVertex* first = physics.Bodies[0].Vertices;
+    BodyVertex* last = physics.Bodies[MaxBodies - 1].Vertices;
     for (int scene = 0; scene < 2000; scene++) {
-        BodyCount = 0;
-        for (int i = 0; i < MaxBodies; i++) make_box(1, -1, 1, 0, 0, 0, 0, 1);
+        clear_physics_world(physics);
+        for (int i = 0; i < MaxBodies; i++)
+            ASSERT_NE(make_box(physics, 1, -1, 1, 0, 0, 0, 0, 1), nullptr);
     }
-    EXPECT_EQ(Bodies[0].Vertices, first);
-    EXPECT_EQ(Bodies[MaxBodies - 1].Vertices, last);
+    EXPECT_EQ(physics.Bodies[0].Vertices, first);
+    EXPECT_EQ(physics.Bodies[MaxBodies - 1].Vertices, last);
+}
+
+// Slots alone emptied, the geometry pool is not: once it runs out a box is
+// refused whole, with nothing half made.
+TEST_F(BodyTest, FullGeometryPoolMakesNoBox) {
+    int made = 0;
+    for (int scene = 0; scene < 20; scene++) {
+        physics.BodyCount = 0;
+        for (int i = 0; i < MaxBodies; i++)
+            made += make_box(physics, 1, -1, 1, 0, 0, 0, 0, 1) != nullptr;
+    }
+    EXPECT_EQ(made, PoolVertices / 8);
+    EXPECT_LE(physics.VertexTop, PoolVertices);
+    EXPECT_LE(physics.FaceRefTop, PoolFaceRefs);
+    EXPECT_LE(physics.FaceTop, PoolFaces);
+    // A refused box takes neither a slot nor room; clearing makes room again.
+    int count = physics.BodyCount, top = physics.VertexTop, refs = physics.FaceRefTop;
+    EXPECT_EQ(make_box(physics, 1, -1, 1, 0, 0, 0, 0, 1), nullptr);
+    EXPECT_EQ(physics.BodyCount, count);
+    EXPECT_EQ(physics.VertexTop, top);
+    EXPECT_EQ(physics.FaceRefTop, refs);
+    clear_physics_world(physics);
+    EXPECT_NE(make_box(physics, 1, -1, 1, 0, 0, 0, 0, 1), nullptr);
 }
 
 TEST_F(BodyTest, BadIndexListBuildsNothing) {
-    Body& b = Bodies[0];
+    Body& b = physics.Bodies[0];
     clear_body(b);
     Vec3 pts[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     const int bad[] = {0, 1, 7, -1};
-    EXPECT_FALSE(build_polyhedron(b, pts, 3, bad, 4));
+    EXPECT_FALSE(build_polyhedron(physics, b, pts, 3, bad, 4));
     EXPECT_EQ(face_count(b), 0);
     // Corners after the last closing entry belong to no face.
     const int open[] = {0, 1, 2, -1, 2, 1};
-    EXPECT_TRUE(build_polyhedron(b, pts, 3, open, 6));
+    EXPECT_TRUE(build_polyhedron(physics, b, pts, 3, open, 6));
     EXPECT_EQ(face_count(b), 1);
     EXPECT_EQ(face_ref_count(b), 3);
 }

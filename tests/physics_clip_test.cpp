@@ -23,8 +23,8 @@ bool empty(const Body& b) {
 } // namespace
 
 TEST_F(ClipTest, SlabOfABox) {
-    Body* box = make_box(1, -2, 3, 0, 0, 0, 0, 1);
-    Body& out = ClipScratch[0];
+    Body* box = make_box(physics, 1, -2, 3, 0, 0, 0, 0, 1);
+    Body& out = physics.ClipScratch[0];
     clip_polyhedron(out, *box, {0, 1, 0}, 0.5f);
     // Shared corners copied once, each cut edge making one vertex.
     EXPECT_EQ(vertex_count(out), 8);
@@ -52,15 +52,15 @@ TEST_F(ClipTest, SlabOfABox) {
 }
 
 TEST_F(ClipTest, PlaneThroughTheTopFaceLeavesNothing) {
-    Body* box = make_box(1, -2, 3, 0, 0, 0, 0, 1);
-    clip_polyhedron(ClipScratch[0], *box, {0, 1, 0}, 2.0f);
-    EXPECT_TRUE(empty(ClipScratch[0]));
-    EXPECT_EQ(vertex_count(ClipScratch[0]), 0);
+    Body* box = make_box(physics, 1, -2, 3, 0, 0, 0, 0, 1);
+    clip_polyhedron(physics.ClipScratch[0], *box, {0, 1, 0}, 2.0f);
+    EXPECT_TRUE(empty(physics.ClipScratch[0]));
+    EXPECT_EQ(vertex_count(physics.ClipScratch[0]), 0);
 }
 
 TEST_F(ClipTest, PlaneKeepingEverythingCopies) {
-    Body* box = make_box(1, -2, 3, 0, 0, 0, 0, 1);
-    Body& out = ClipScratch[0];
+    Body* box = make_box(physics, 1, -2, 3, 0, 0, 0, 0, 1);
+    Body& out = physics.ClipScratch[0];
     clip_polyhedron(out, *box, {0, 1, 0}, -10.0f);
     EXPECT_EQ(vertex_count(out), 8);
     EXPECT_EQ(on_cut_count(out), 0);
@@ -74,10 +74,10 @@ TEST_F(ClipTest, PlaneKeepingEverythingCopies) {
 }
 
 TEST_F(ClipTest, SecondClipKeepsCutFlags) {
-    Body* box = make_box(1, -2, 3, 0, 0, 0, 0, 1);
-    clip_polyhedron(ClipScratch[0], *box, {0, 1, 0}, 0.5f);
-    clip_polyhedron(ClipScratch[1], ClipScratch[0], {1, 0, 0}, 0.0f);
-    Body& out = ClipScratch[1];
+    Body* box = make_box(physics, 1, -2, 3, 0, 0, 0, 0, 1);
+    clip_polyhedron(physics.ClipScratch[0], *box, {0, 1, 0}, 0.5f);
+    clip_polyhedron(physics.ClipScratch[1], physics.ClipScratch[0], {1, 0, 0}, 0.0f);
+    Body& out = physics.ClipScratch[1];
     EXPECT_EQ(face_count(out), 6);
     // The block 0 < x, 0.5 < y has 8 corners: 4 new on x = 0, and 2 copied from
     // the first cut on y = 0.5 that must keep their flag.
@@ -88,19 +88,19 @@ TEST_F(ClipTest, SecondClipKeepsCutFlags) {
 }
 
 TEST_F(ClipTest, ResultTooLargeForTheDestinationIsEmpty) {
-    Body* box = make_box(1, -2, 3, 0, 0, 0, 0, 1);
-    Body& small = Bodies[BodyCount];
+    Body* box = make_box(physics, 1, -2, 3, 0, 0, 0, 0, 1);
+    Body& small = physics.Bodies[physics.BodyCount];
     clear_body(small);
-    allocate_polyhedron(small, 4, 64, 16);
+    allocate_polyhedron(physics, small, 4, 64, 16);
     clip_polyhedron(small, *box, {0, 1, 0}, 0.5f);
     EXPECT_TRUE(empty(small));
-    allocate_polyhedron(small, 64, 10, 16);
+    allocate_polyhedron(physics, small, 64, 10, 16);
     clip_polyhedron(small, *box, {0, 1, 0}, 0.5f);
     EXPECT_TRUE(empty(small));
-    allocate_polyhedron(small, 64, 64, 5); // no room for the cap
+    allocate_polyhedron(physics, small, 64, 64, 5); // no room for the cap
     clip_polyhedron(small, *box, {0, 1, 0}, 0.5f);
     EXPECT_TRUE(empty(small));
-    allocate_polyhedron(small, 8, 30, 6); // exactly enough
+    allocate_polyhedron(physics, small, 8, 30, 6); // exactly enough
     clip_polyhedron(small, *box, {0, 1, 0}, 0.5f);
     EXPECT_EQ(face_count(small), 6);
 }
@@ -123,16 +123,16 @@ TEST_F(ClipTest, MoreThan256CrossingsIsEmpty) {
         int j = (i + 1) % n;
         idx.insert(idx.end(), {i, n + i, n + j, j, -1});
     }
-    Body& prism = Bodies[0];
-    BodyCount = 1;
+    Body& prism = physics.Bodies[0];
+    physics.BodyCount = 1;
     clear_body(prism);
-    ASSERT_TRUE(
-        build_polyhedron(prism, pts.data(), 2 * n, idx.data(), static_cast<int>(idx.size())));
+    ASSERT_TRUE(build_polyhedron(physics, prism, pts.data(), 2 * n, idx.data(),
+                                 static_cast<int>(idx.size())));
     compute_mass_properties(prism);
     ASSERT_GT(std::fabs(prism.Volume), 1.0f);
-    clip_polyhedron(ClipScratch[0], prism, {0, 1, 0}, 0.0f);
-    EXPECT_TRUE(empty(ClipScratch[0]));
+    clip_polyhedron(physics.ClipScratch[0], prism, {0, 1, 0}, 0.0f);
+    EXPECT_TRUE(empty(physics.ClipScratch[0]));
     // A cut that crosses fewer edges still works on the same shape.
-    clip_polyhedron(ClipScratch[0], prism, {1, 0, 0}, 0.999f);
-    EXPECT_FALSE(empty(ClipScratch[0]));
+    clip_polyhedron(physics.ClipScratch[0], prism, {1, 0, 0}, 0.999f);
+    EXPECT_FALSE(empty(physics.ClipScratch[0]));
 }

@@ -5,28 +5,34 @@
 
 using namespace bb;
 
-using CollideTest = PhysicsWorldTest;
+// The touch stamps carry the world's tick, as the game sets it before a step.
+struct CollideTest : PhysicsWorldTest {
+    void SetUp() override {
+        PhysicsWorldTest::SetUp();
+        physics.Tick = 77;
+    }
+};
 
 namespace {
 
 // A static slab whose top is at y = top, then a unit-density box of half size
 // h whose bottom sinks depth into it.
-Body* slab_and_box(float top, float h, float depth, float x = 0) {
-    Body* slab = make_box(60, -1, 60, 0, top - 1, 0, 0, 1);
+Body* slab_and_box(PhysicsWorld& physics, float top, float h, float depth, float x = 0) {
+    Body* slab = make_box(physics, 60, -1, 60, 0, top - 1, 0, 0, 1);
     make_static(*slab);
-    return make_box(h, -h, h, x, top + h - depth, 0, 0, 1);
+    return make_box(physics, h, -h, h, x, top + h - depth, 0, 0, 1);
 }
 
 } // namespace
 
 TEST_F(CollideTest, BoxRestingOnSlab) {
-    Body* box = slab_and_box(1, 1, 0.1f);
-    detect_collisions();
-    ASSERT_EQ(ContactCount, 4);
+    Body* box = slab_and_box(physics, 1, 1, 0.1f);
+    detect_collisions(physics);
+    ASSERT_EQ(physics.ContactCount, 4);
     for (int i = 0; i < 4; i++) {
-        const Contact& c = Contacts[i];
+        const Contact& c = physics.Contacts[i];
         EXPECT_EQ(c.BodyA, box);
-        EXPECT_EQ(c.BodyB, &Bodies[0]);
+        EXPECT_EQ(c.BodyB, &physics.Bodies[0]);
         EXPECT_NEAR(c.Normal.x, 0, 1e-6f);
         EXPECT_FLOAT_EQ(c.Normal.y, -1);
         EXPECT_NEAR(c.Normal.z, 0, 1e-6f);
@@ -37,8 +43,8 @@ TEST_F(CollideTest, BoxRestingOnSlab) {
         EXPECT_EQ(c.PassesLeft, 3);
         EXPECT_EQ(c.WarmStarted, 0);
     }
-    ASSERT_EQ(PenetrationCount, 1);
-    const PenetrationImpulse& p = Penetrations[0];
+    ASSERT_EQ(physics.PenetrationCount, 1);
+    const PenetrationImpulse& p = physics.Penetrations[0];
     EXPECT_NEAR(p.Point.x, 0, 1e-5f);
     EXPECT_NEAR(p.Point.y, 0.95f, 1e-5f);
     EXPECT_NEAR(p.Point.z, 0, 1e-5f);
@@ -49,7 +55,7 @@ TEST_F(CollideTest, BoxRestingOnSlab) {
     EXPECT_EQ(box->LastContactTick, 77);
     EXPECT_EQ(box->LastGroundTick, 77);
     EXPECT_EQ(box->LastOutsideTick, 0);
-    EXPECT_EQ(Bodies[0].LastGroundTick, 77);
+    EXPECT_EQ(physics.Bodies[0].LastGroundTick, 77);
 }
 
 TEST_F(CollideTest, WhichPairsAreTested) {
@@ -68,16 +74,17 @@ TEST_F(CollideTest, WhichPairsAreTested) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SetUp();
-        Body* a = make_box(1, -1, 1, 0, 0, 0, 0, 1);
-        Body* b = make_box(1, -1, 1, 0.5f, 0.5f, 0, 0, 1);
+        std::unique_ptr<World> own = new_world();
+        PhysicsWorld& pw = own->Physics;
+        Body* a = make_box(pw, 1, -1, 1, 0, 0, 0, 0, 1);
+        Body* b = make_box(pw, 1, -1, 1, 0.5f, 0.5f, 0, 0, 1);
         if (c.a_static) make_static(*a);
         if (c.b_static) make_static(*b);
         a->Asleep = c.a_asleep;
         b->Asleep = c.b_asleep;
         a->RestTicks = b->RestTicks = 20;
-        detect_collisions();
-        EXPECT_EQ(ContactCount > 0, c.tested);
+        detect_collisions(pw);
+        EXPECT_EQ(pw.ContactCount > 0, c.tested);
         if (c.tested) {
             EXPECT_EQ(a->Asleep, 0);
             EXPECT_EQ(b->Asleep, 0);
@@ -88,71 +95,71 @@ TEST_F(CollideTest, WhichPairsAreTested) {
 }
 
 TEST_F(CollideTest, JointTiedAndDistantBodiesMakeNothing) {
-    Body* a = make_box(1, -1, 1, 0, 0, 0, 0, 1);
-    Body* b = make_box(1, -1, 1, 0.5f, 0, 0, 0, 1);
+    Body* a = make_box(physics, 1, -1, 1, 0, 0, 0, 0, 1);
+    Body* b = make_box(physics, 1, -1, 1, 0.5f, 0, 0, 0, 1);
     JointLink link = {nullptr, nullptr, a};
     b->JointLinks = &link;
-    detect_collisions();
-    EXPECT_EQ(ContactCount, 0);
+    detect_collisions(physics);
+    EXPECT_EQ(physics.ContactCount, 0);
     b->JointLinks = nullptr;
     b->Position = {2 * std::sqrt(3.0f), 0, 0}; // spheres just touch: not tested
-    detect_collisions();
-    EXPECT_EQ(ContactCount, 0);
+    detect_collisions(physics);
+    EXPECT_EQ(physics.ContactCount, 0);
 }
 
 TEST_F(CollideTest, TinyOverlapGivesContactsButNoStamps) {
-    Body* box = slab_and_box(1, 1e-4f, 1e-4f);
-    detect_collisions();
-    EXPECT_GT(ContactCount, 0);
-    EXPECT_EQ(PenetrationCount, 0);
+    Body* box = slab_and_box(physics, 1, 1e-4f, 1e-4f);
+    detect_collisions(physics);
+    EXPECT_GT(physics.ContactCount, 0);
+    EXPECT_EQ(physics.PenetrationCount, 0);
     EXPECT_EQ(box->LastGroundTick, 0);
     EXPECT_EQ(box->LastContactTick, 0);
 }
 
 TEST_F(CollideTest, WarmStartHandsOutLastTicksImpulsesInOrder) {
-    Body* box = slab_and_box(1, 1, 0.1f);
-    ContactCacheEntry& other = ContactCachePool[0];
-    ContactCacheEntry& mine = ContactCachePool[1];
+    Body* box = slab_and_box(physics, 1, 1, 0.1f);
+    ContactCacheEntry& other = physics.ContactCachePool[0];
+    ContactCacheEntry& mine = physics.ContactCachePool[1];
     other = {box, 3, {}, &mine}; // an entry for another pair comes first
-    mine = {&Bodies[0], 2, {}, nullptr};
+    mine = {&physics.Bodies[0], 2, {}, nullptr};
     mine.Impulses[0] = {0.1f, 0.2f, 0.3f};
     mine.Impulses[1] = {0.4f, 0.5f, 0.6f};
     box->ContactCache = &other;
-    detect_collisions();
-    ASSERT_EQ(ContactCount, 4);
-    EXPECT_EQ(Contacts[0].WarmStarted, 1);
-    EXPECT_EQ(Contacts[0].Impulse.y, 0.2f);
-    EXPECT_EQ(Contacts[1].WarmStarted, 1);
-    EXPECT_EQ(Contacts[1].Impulse.z, 0.6f);
-    EXPECT_EQ(Contacts[2].WarmStarted, 0);
-    EXPECT_EQ(Contacts[2].Impulse.y, 0.0f);
+    detect_collisions(physics);
+    ASSERT_EQ(physics.ContactCount, 4);
+    EXPECT_EQ(physics.Contacts[0].WarmStarted, 1);
+    EXPECT_EQ(physics.Contacts[0].Impulse.y, 0.2f);
+    EXPECT_EQ(physics.Contacts[1].WarmStarted, 1);
+    EXPECT_EQ(physics.Contacts[1].Impulse.z, 0.6f);
+    EXPECT_EQ(physics.Contacts[2].WarmStarted, 0);
+    EXPECT_EQ(physics.Contacts[2].Impulse.y, 0.0f);
 }
 
 TEST_F(CollideTest, OutsideStampBeyondTheRing) {
     // Touching the ring's top (y = 5) near the centre, and 40 units out.
-    Body* near_box = slab_and_box(5, 1, 0.1f, 10);
-    Body* far_box = make_box(1, -1, 1, 40, 5.9f, 0, 0, 1);
+    Body* near_box = slab_and_box(physics, 5, 1, 0.1f, 10);
+    Body* far_box = make_box(physics, 1, -1, 1, 40, 5.9f, 0, 0, 1);
     // A jointed figure's body is stamped by the ring, not the other way round.
     JointLink link = {nullptr, nullptr, near_box};
     far_box->JointLinks = &link;
-    detect_collisions();
+    detect_collisions(physics);
     EXPECT_EQ(near_box->LastGroundTick, 77);
     EXPECT_EQ(near_box->LastOutsideTick, 0);
     EXPECT_EQ(far_box->LastGroundTick, 77);
     EXPECT_EQ(far_box->LastOutsideTick, 77);
-    EXPECT_EQ(Bodies[0].LastGroundTick, 77);
+    EXPECT_EQ(physics.Bodies[0].LastGroundTick, 77);
     // The ring is stamped only by the loose box, whose overlap lies inside.
-    EXPECT_EQ(Bodies[0].LastOutsideTick, 0);
+    EXPECT_EQ(physics.Bodies[0].LastOutsideTick, 0);
 }
 
 TEST_F(CollideTest, FullContactArraysDropTheRest) {
-    slab_and_box(1, 1, 0.1f);
-    ContactCount = MaxContacts - 2;
-    PenetrationCount = MaxPenetrations;
-    detect_collisions();
-    EXPECT_EQ(ContactCount, MaxContacts);
-    EXPECT_EQ(PenetrationCount, MaxPenetrations);
-    EXPECT_EQ(DroppedContacts, 3);
+    slab_and_box(physics, 1, 1, 0.1f);
+    physics.ContactCount = MaxContacts - 2;
+    physics.PenetrationCount = MaxPenetrations;
+    detect_collisions(physics);
+    EXPECT_EQ(physics.ContactCount, MaxContacts);
+    EXPECT_EQ(physics.PenetrationCount, MaxPenetrations);
+    EXPECT_EQ(physics.DroppedContacts, 3);
 }
 
 TEST_F(CollideTest, PlaneHeapOrderAndLimit) {

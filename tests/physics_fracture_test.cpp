@@ -1,5 +1,5 @@
 #include "app/debug_log.h"
-#include "audio/sound_effects.h"
+#include "app/main_loop.h"
 #include "math/random_stream.h"
 #include "physics/fracture.h"
 #include "physics/world_step.h"
@@ -19,18 +19,17 @@ namespace {
 struct FractureTest : PhysicsWorldTest {
     void SetUp() override {
         PhysicsWorldTest::SetUp();
-        BrokenItemId = 0;
-        random_seed(1434, 6431);
+        random_seed(physics.Random, 1434, 6431);
     }
     std::vector<Body*> pieces_after(int first) {
         std::vector<Body*> out;
-        for (int i = first; i < BodyCount; i++) out.push_back(&Bodies[i]);
+        for (int i = first; i < physics.BodyCount; i++) out.push_back(&physics.Bodies[i]);
         return out;
     }
 };
 
-Body* wall_block() {
-    Body* block = make_box(8, -4, 0.5f, 0, 3, 0, 5, 0.0625f);
+Body* wall_block(PhysicsWorld& physics) {
+    Body* block = make_box(physics, 8, -4, 0.5f, 0, 3, 0, 5, 0.0625f);
     make_static(*block);
     block->BreakThreshold = 40;
     block->Density = 3;
@@ -42,21 +41,21 @@ Body* wall_block() {
 } // namespace
 
 TEST_F(FractureTest, ThrownCubeBreaksAWallBlock) {
-    Body* ground = make_box(60, -1, 60, 0, -2, 0, 1, 1);
+    Body* ground = make_box(physics, 60, -1, 60, 0, -2, 0, 1, 1);
     make_static(*ground);
-    Body* block = wall_block();
+    Body* block = wall_block(physics);
     block->ItemId = 3;
-    Body* cube = make_box(1.2f, -1.2f, 1.2f, 0, 4, -10, 2, 0.125f);
+    Body* cube = make_box(physics, 1.2f, -1.2f, 1.2f, 0, 4, -10, 2, 0.125f);
     scale_mass(*cube, 3);
     cube->Velocity = {0, 0, 2};
-    HasStepped = 1;
-    int first_piece = BodyCount;
+    physics.HasStepped = 1;
+    int first_piece = physics.BodyCount;
     for (int tick = 0; tick < 20 && !block->Removed; tick++) {
-        TickCount++;
-        world_step();
+        world.Bout.TickCount++;
+        world_step(world);
     }
     ASSERT_TRUE(block->Removed);
-    EXPECT_EQ(BrokenItemId, 3);
+    EXPECT_EQ(physics.BrokenItemId, 3);
     std::vector<Body*> pieces = pieces_after(first_piece);
     ASSERT_GE(pieces.size(), 1u);
     ASSERT_LE(pieces.size(), 5u);
@@ -74,21 +73,19 @@ TEST_F(FractureTest, ThrownCubeBreaksAWallBlock) {
 }
 
 TEST_F(FractureTest, PiecesFillTheBodyAndStartAtTheirPlaces) {
-    Body* box = make_box(2, -1, 1.5f, 10, 20, 30, 4, 0.5f);
+    Body* box = make_box(physics, 2, -1, 1.5f, 10, 20, 30, 4, 0.5f);
     mat3_post_rotate_y(box->Orientation, 0.4f);
     box->Velocity = {0.1f, 0.2f, 0.3f};
     box->AngularVelocity = {0.01f, 0, 0};
     box->ItemId = 5;
-    BrokenItemId = 3;
-    HasStepped = 0;
-    int64_t sounds = SoundTriggerCount;
-    int first = BodyCount;
-    break_body(*box, box->Position);
-    HasStepped = 1;
+    physics.BrokenItemId = 3;
+    physics.HasStepped = 0;
+    int first = physics.BodyCount;
+    break_body(physics, *box, box->Position);
     EXPECT_TRUE(box->Removed);
-    EXPECT_EQ(BrokenItemId, 3); // the first broken item is kept
-    ASSERT_EQ(SoundTriggerCount - sounds, 1);
-    const SoundTrigger& t = RecentSoundTriggers[(SoundTriggerCount - 1) % RecentSoundTriggerCount];
+    EXPECT_EQ(physics.BrokenItemId, 3); // the first broken item is kept
+    ASSERT_EQ(physics.SoundCount, 1);
+    const SoundEvent& t = physics.Sounds[0];
     EXPECT_EQ(t.Effect, 1);
     EXPECT_FLOAT_EQ(t.Volume, 0.25f);
     EXPECT_FLOAT_EQ(t.Frequency, std::pow(box->Volume / 140.0f, -0.25f));
@@ -115,26 +112,27 @@ TEST_F(FractureTest, PiecesFillTheBodyAndStartAtTheirPlaces) {
     }
     EXPECT_NEAR(volume, box->Volume, box->Volume * 1e-4f);
     // A removed body does not break again.
-    int count = BodyCount;
-    break_body(*box, box->Position);
-    EXPECT_EQ(BodyCount, count);
+    int count = physics.BodyCount;
+    break_body(physics, *box, box->Position);
+    EXPECT_EQ(physics.BodyCount, count);
+    EXPECT_EQ(physics.SoundCount, 1);
 }
 
 TEST_F(FractureTest, JointEndsGoToThePieceOfTheNearestSeed) {
-    Body* arm = make_box(3, -0.5f, 0.5f, 0, 10, 0, 0, 1);
-    Body* hand = make_box(0.5f, -0.5f, 0.5f, 3.5f, 10, 0, 0, 1);
-    Joint& j = Joints[JointCount++];
+    Body* arm = make_box(physics, 3, -0.5f, 0.5f, 0, 10, 0, 0, 1);
+    Body* hand = make_box(physics, 0.5f, -0.5f, 0.5f, 3.5f, 10, 0, 0, 1);
+    Joint& j = physics.Joints[physics.JointCount++];
     j = Joint{};
     j.BodyA = arm;
     j.BodyB = hand;
     j.AnchorA = {3, 0, 0};
     j.AnchorB = {-0.5f, 0, 0};
-    rebuild_joint_links();
+    rebuild_joint_links(physics);
     const Vec3 seeds[3] = {{-2, 0, 0}, {0, 0, 0}, {2.5f, 0, 0}};
-    int first = BodyCount;
-    split_body(*arm, seeds, 3);
-    ASSERT_EQ(BodyCount, first + 3);
-    Body* nearest = &Bodies[first + 2];
+    int first = physics.BodyCount;
+    split_body(physics, *arm, seeds, 3);
+    ASSERT_EQ(physics.BodyCount, first + 3);
+    Body* nearest = &physics.Bodies[first + 2];
     EXPECT_EQ(j.BodyA, nearest);
     Vec3 c = nearest->TextureOffset;
     EXPECT_NEAR(j.AnchorA.x, 3 - c.x, 1e-5f);
@@ -142,8 +140,8 @@ TEST_F(FractureTest, JointEndsGoToThePieceOfTheNearestSeed) {
     EXPECT_EQ(nearest->JointLinks, nullptr);
 }
 
-// The empty piece's line goes to the state folder, and only when asked for;
-// never into the working directory.
+// The empty piece is counted in the world; the app's line for it goes to the
+// state folder, and only when asked for; never into the working directory.
 TEST_F(FractureTest, EmptyPieceIsLoggedAndSkipped) {
     std::string state = ::testing::TempDir() + "fracture_state_" + std::to_string(getpid());
     std::string log_path = state + "/brawlbox/debug.log";
@@ -157,13 +155,16 @@ TEST_F(FractureTest, EmptyPieceIsLoggedAndSkipped) {
     ASSERT_EQ(debug_log_path(), log_path);
     std::remove("debug.!");
     auto break_with_empty_piece = [&] {
-        Body* box = make_box(1, -1, 1, 0, 0, 0, 0, 1);
+        Body* box = make_box(physics, 1, -1, 1, 0, 0, 0, 0, 1);
         // The second seed lies far outside: its cell misses the box.
         const Vec3 seeds[2] = {{0, 0, 0}, {50, 0, 0}};
-        int first = BodyCount;
-        split_body(*box, seeds, 2);
-        EXPECT_EQ(BodyCount, first + 1);
+        int first = physics.BodyCount;
+        split_body(physics, *box, seeds, 2);
+        EXPECT_EQ(physics.BodyCount, first + 1);
         EXPECT_TRUE(box->Removed);
+        EXPECT_EQ(physics.EmptyPieces, 1);
+        deliver_tick_events(world);
+        EXPECT_EQ(physics.EmptyPieces, 0);
     };
     auto file_text = [](const std::string& path) {
         std::ifstream f(path);
@@ -191,29 +192,49 @@ TEST_F(FractureTest, EmptyPieceIsLoggedAndSkipped) {
 
 TEST_F(FractureTest, LimitsOfABreak) {
     // A sliver the scatter cube hardly meets: the draws give up, no piece.
-    Body* sliver = make_box(1, -1e-7f, 1, 0, 0, 0, 0, 1);
-    int count = BodyCount;
-    break_body(*sliver, sliver->Position);
+    Body* sliver = make_box(physics, 1, -1e-7f, 1, 0, 0, 0, 0, 1);
+    int count = physics.BodyCount;
+    break_body(physics, *sliver, sliver->Position);
     EXPECT_TRUE(sliver->Removed);
-    EXPECT_LE(BodyCount - count, 5);
+    EXPECT_LE(physics.BodyCount - count, 5);
 
     // A nearly full world makes the pieces that fit.
-    BodyCount = 0;
-    while (BodyCount < MaxBodies - 2) make_box(1, -1, 1, 0, 0, 0, 0, 1);
-    Body* box = make_box(1, -1, 1, 0, 0, 0, 0, 1);
-    break_body(*box, box->Position);
-    EXPECT_EQ(BodyCount, MaxBodies);
+    clear_physics_world(physics);
+    while (physics.BodyCount < MaxBodies - 2) make_box(physics, 1, -1, 1, 0, 0, 0, 0, 1);
+    Body* box = make_box(physics, 1, -1, 1, 0, 0, 0, 0, 1);
+    break_body(physics, *box, box->Position);
+    EXPECT_EQ(physics.BodyCount, MaxBodies);
     EXPECT_TRUE(box->Removed);
+
+    // A full geometry pool: the cells find no room and come out empty.
+    clear_physics_world(physics);
+    Body* last = nullptr;
+    for (;;) {
+        if (physics.BodyCount == MaxBodies) physics.BodyCount = 0;
+        Body* b = make_box(physics, 1, -1, 1, 0, 0, 0, 0, 1);
+        if (!b) break;
+        last = b;
+    }
+    ASSERT_LT(physics.BodyCount, MaxBodies);
+    count = physics.BodyCount;
+    physics.EmptyPieces = 0;
+    break_body(physics, *last, last->Position);
+    EXPECT_TRUE(last->Removed);
+    EXPECT_EQ(physics.BodyCount, count);
+    EXPECT_GT(physics.EmptyPieces, 0);
+    EXPECT_LE(physics.VertexTop, PoolVertices);
+    EXPECT_LE(physics.FaceRefTop, PoolFaceRefs);
+    EXPECT_LE(physics.FaceTop, PoolFaces);
 }
 
 TEST_F(FractureTest, ThousandsOfBreaksReuseStorage) {
     BodyFaceRef* piece_refs = nullptr;
     for (int round = 0; round < 3000; round++) {
-        BodyCount = 0;
-        Body* box = make_box(1, -1, 1, 0, 0, 0, 0, 1);
-        break_body(*box, box->Position);
-        ASSERT_GT(BodyCount, 1);
-        if (round == 0) piece_refs = Bodies[1].FaceRefs;
-        ASSERT_EQ(Bodies[1].FaceRefs, piece_refs);
+        clear_physics_world(physics);
+        Body* box = make_box(physics, 1, -1, 1, 0, 0, 0, 0, 1);
+        break_body(physics, *box, box->Position);
+        ASSERT_GT(physics.BodyCount, 1);
+        if (round == 0) piece_refs = physics.Bodies[1].FaceRefs;
+        ASSERT_EQ(physics.Bodies[1].FaceRefs, piece_refs);
     }
 }

@@ -14,9 +14,13 @@ struct JointTest : PhysicsWorldTest {
     Joint* j = nullptr;
     void SetUp() override {
         PhysicsWorldTest::SetUp();
-        a = make_box(1, -1, 1, 0, 0, 0, 0, 1);
-        b = make_box(1, -1, 1, 0, -2, 0, 0, 1);
-        j = &Joints[JointCount++];
+        build(physics);
+    }
+    // Two boxes one above the other, tied where they touch.
+    void build(PhysicsWorld& p) {
+        a = make_box(p, 1, -1, 1, 0, 0, 0, 0, 1);
+        b = make_box(p, 1, -1, 1, 0, -2, 0, 0, 1);
+        j = &p.Joints[p.JointCount++];
         *j = Joint{};
         j->BodyA = a;
         j->BodyB = b;
@@ -26,7 +30,7 @@ struct JointTest : PhysicsWorldTest {
         j->RefA = j->RefB = {1, 0, 0};
         j->ConeLimit = 0.09f;
         j->TwistLimit = 0.16f;
-        rebuild_joint_links();
+        rebuild_joint_links(p);
     }
 };
 
@@ -93,13 +97,13 @@ TEST_F(JointTest, TwistBeyondItsLimitIsPushedBack) {
 }
 
 TEST_F(JointTest, LinksListNewestJointFirst) {
-    Body* c = make_box(1, -1, 1, 0, -4, 0, 0, 1);
-    Joint& j2 = Joints[JointCount++];
+    Body* c = make_box(physics, 1, -1, 1, 0, -4, 0, 0, 1);
+    Joint& j2 = physics.Joints[physics.JointCount++];
     j2 = Joint{};
     j2.BodyA = b;
     j2.BodyB = c;
     j->ConeImpulse = 5;
-    rebuild_joint_links();
+    rebuild_joint_links(physics);
     ASSERT_NE(b->JointLinks, nullptr);
     EXPECT_EQ(b->JointLinks->Joint, &j2);
     EXPECT_EQ(b->JointLinks->Other, c);
@@ -111,14 +115,14 @@ TEST_F(JointTest, LinksListNewestJointFirst) {
 }
 
 TEST_F(JointTest, LinkPoolFullLeavesLaterJointsUnlinked) {
-    JointCount = 0;
+    physics.JointCount = 0;
     for (int i = 0; i < MaxJoints; i++) {
-        Joint& k = Joints[JointCount++];
+        Joint& k = physics.Joints[physics.JointCount++];
         k = Joint{};
         k.BodyA = a;
         k.BodyB = b;
     }
-    rebuild_joint_links();
+    rebuild_joint_links(physics);
     int links = 0;
     for (JointLink* l = a->JointLinks; l; l = l->Next) links++;
     EXPECT_EQ(links, MaxJointLinks / 2);
@@ -146,7 +150,8 @@ TEST_F(JointTest, LimitsTurnTheBodiesBackOverTicks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SetUp();
+        std::unique_ptr<World> own = new_world();
+        build(own->Physics);
         c.turn(b->Orientation);
         float before = c.measure(*j);
         for (int tick = 0; tick < 100; tick++) {

@@ -1,9 +1,8 @@
-#include "audio/sound_effects.h"
+#include "game/scene_fade.h"
+#include "game/text_queue.h"
 #include "physics/solver.h"
 #include "physics/world_step.h"
 #include "physics_fixture.h"
-#include "game/scene_fade.h"
-#include "game/text_queue.h"
 
 #include <cmath>
 
@@ -11,24 +10,32 @@ using namespace bb;
 
 namespace {
 
+// Top face at y = 0.
+Body* add_ground(PhysicsWorld& physics) {
+    Body* ground = make_box(physics, 40, -1, 40, 0, -1, 0, 0, 1);
+    make_static(*ground);
+    return ground;
+}
+
+// Steps as the game does, the tick first.
+void step_world(World& world, int ticks) {
+    for (int i = 0; i < ticks; i++) {
+        world.Bout.TickCount++;
+        world_step(world);
+    }
+}
+
 struct StepTest : PhysicsWorldTest {
     Body* ground = nullptr;
     void SetUp() override {
         PhysicsWorldTest::SetUp();
-        // Top face at y = 0.
-        ground = make_box(40, -1, 40, 0, -1, 0, 0, 1);
-        make_static(*ground);
+        ground = add_ground(physics);
     }
-    void step(int ticks) {
-        for (int i = 0; i < ticks; i++) {
-            TickCount++;
-            world_step();
-        }
-    }
+    void step(int ticks) { step_world(world, ticks); }
 };
 
-Body* turned_slope(float degrees) {
-    Body* slope = make_box(30, -1, 30, 0, -1, 0, 0, 1);
+Body* turned_slope(PhysicsWorld& physics, float degrees) {
+    Body* slope = make_box(physics, 30, -1, 30, 0, -1, 0, 0, 1);
     mat3_post_rotate_z(slope->Orientation, degrees * 0.017453292f);
     make_static(*slope);
     return slope;
@@ -37,19 +44,19 @@ Body* turned_slope(float degrees) {
 } // namespace
 
 TEST_F(StepTest, FreeFall) {
-    BodyCount = 0;
-    Body* box = make_box(1, -1, 1, 0, 10, 0, 0, 1);
+    physics.BodyCount = 0;
+    Body* box = make_box(physics, 1, -1, 1, 0, 10, 0, 0, 1);
     step(1);
     EXPECT_FLOAT_EQ(box->Velocity.y, -0.0098f);
     EXPECT_EQ(box->Position.y, 10.0f);
     step(1);
     EXPECT_FLOAT_EQ(box->Velocity.y, -0.0196f);
     EXPECT_FLOAT_EQ(box->Position.y, 10.0f - 0.0098f);
-    EXPECT_EQ(HasStepped, 1);
+    EXPECT_EQ(physics.HasStepped, 1);
 }
 
 TEST_F(StepTest, SpinTurnsInTheRotationSense) {
-    Body* box = make_box(1, -1, 1, 0, 10, 0, 0, 1);
+    Body* box = make_box(physics, 1, -1, 1, 0, 10, 0, 0, 1);
     box->AngularVelocity = {0, 0.1f, 0};
     integrate_body(*box);
     Vec3 p = vec3_sub(body_to_world(*box, {1, 0, 0}), box->Position);
@@ -59,12 +66,11 @@ TEST_F(StepTest, SpinTurnsInTheRotationSense) {
 }
 
 TEST_F(StepTest, DroppedBoxSoundsOnceSettlesAndSleeps) {
-    Body* box = make_box(1, -1, 1, 0, 2, 0, 0, 1);
+    Body* box = make_box(physics, 1, -1, 1, 0, 2, 0, 0, 1);
     box->SoundId = 6;
     box->SoundGain = 0.01f;
     ground->SoundId = 2; // a static body never sounds
     ground->SoundGain = 1.0f;
-    int64_t sounds = SoundTriggerCount;
     int ticks = 0;
     while (!box->Asleep && ticks < 2000) {
         step(1);
@@ -75,8 +81,10 @@ TEST_F(StepTest, DroppedBoxSoundsOnceSettlesAndSleeps) {
     }
     ASSERT_TRUE(box->Asleep);
     EXPECT_EQ(box->RestTicks, 31);
-    ASSERT_EQ(SoundTriggerCount - sounds, 1);
-    const SoundTrigger& t = RecentSoundTriggers[(SoundTriggerCount - 1) % RecentSoundTriggerCount];
+    // Touching the ground up to the tick it fell asleep, stamped with that tick.
+    EXPECT_EQ(box->LastGroundTick, world.Bout.TickCount);
+    ASSERT_EQ(physics.SoundCount, 1);
+    const SoundEvent& t = physics.Sounds[0];
     EXPECT_EQ(t.Effect, 6);
     EXPECT_FLOAT_EQ(t.Frequency, std::pow(48.0f / 170.0f, -0.25f));
     EXPECT_GT(t.Volume, 0.3f * 0.01f);
@@ -89,38 +97,38 @@ TEST_F(StepTest, DroppedBoxSoundsOnceSettlesAndSleeps) {
     EXPECT_EQ(box->Velocity.y, v.y);
     EXPECT_EQ(box->Position.y, p.y);
     EXPECT_NEAR(box->ImpactPeak, std::pow(0.94f, 10.0f), 1e-6f);
-    EXPECT_EQ(SoundTriggerCount - sounds, 1);
+    EXPECT_EQ(physics.SoundCount, 1);
 }
 
 TEST_F(StepTest, ImpactSoundVolumeIsTotalTimesGain) {
-    Body* box = make_box(1, -1, 1, 0, 0.95f, 0, 0, 1);
+    Body* box = make_box(physics, 1, -1, 1, 0, 0.95f, 0, 0, 1);
     box->SoundId = 4;
     box->SoundGain = 0.5f;
     box->Velocity = {0, -2, 0};
-    int64_t sounds = SoundTriggerCount;
-    collide_and_solve();
-    ASSERT_EQ(SoundTriggerCount - sounds, 1);
+    collide_and_solve(physics);
+    ASSERT_EQ(physics.SoundCount, 1);
     const ContactCacheEntry* e = box->ContactCache;
     ASSERT_NE(e, nullptr);
     float total = 0;
     for (int i = 0; i < e->Count; i++) total += std::sqrt(vec3_length_squared(e->Impulses[i]));
-    const SoundTrigger& t = RecentSoundTriggers[(SoundTriggerCount - 1) % RecentSoundTriggerCount];
+    const SoundEvent& t = physics.Sounds[0];
     EXPECT_FLOAT_EQ(t.Volume, total * 0.5f);
     EXPECT_FLOAT_EQ(box->ImpactPeak, total);
 }
 
 TEST_F(StepTest, SeparatingContactTakesItsImpulseBack) {
-    Body* box = make_box(1, -1, 1, 0, 0.95f, 0, 0, 1);
-    ContactCacheEntry& cached = ContactCachePool[0];
+    Body* box = make_box(physics, 1, -1, 1, 0, 0.95f, 0, 0, 1);
+    ContactCacheEntry& cached = physics.ContactCachePool[0];
     cached = {ground, 4, {}, nullptr};
     for (int i = 0; i < 4; i++) cached.Impulses[i] = {0, -5, 0};
     box->ContactCache = &cached;
     box->Velocity = {0, 3, 0}; // leaving fast
-    collide_and_solve();
-    ASSERT_EQ(ContactCount, 4);
-    for (int i = 0; i < 4; i++) EXPECT_EQ(vec3_length_squared(Contacts[i].Impulse), 0.0f);
+    collide_and_solve(physics);
+    ASSERT_EQ(physics.ContactCount, 4);
+    for (int i = 0; i < 4; i++) EXPECT_EQ(vec3_length_squared(physics.Contacts[i].Impulse), 0.0f);
     // The warm start given in the first pass was taken back in the second.
-    EXPECT_NEAR(box->Velocity.y, 3.0f + Penetrations[0].Impulse.y * box->InverseMass, 1e-5f);
+    EXPECT_NEAR(box->Velocity.y, 3.0f + physics.Penetrations[0].Impulse.y * box->InverseMass,
+                1e-5f);
 }
 
 // NOTE: with the contact model's sequential per-contact cone, a lone box's load
@@ -133,14 +141,14 @@ TEST_F(StepTest, FrictionHoldsAt35DegreesAndSlidesAt45) {
     };
     for (const Case c : {Case{35, true}, Case{45, false}}) {
         SCOPED_TRACE(c.degrees);
-        PhysicsWorldTest::SetUp();
-        Body* slope = turned_slope(c.degrees);
+        std::unique_ptr<World> own = new_world();
+        Body* slope = turned_slope(own->Physics, c.degrees);
         // A box lying on the slope's top face near its middle, sunk in a little.
-        Body* box = make_box(1, -1, 1, 0, 0, 0, 0, 1);
+        Body* box = make_box(own->Physics, 1, -1, 1, 0, 0, 0, 0, 1);
         box->Orientation = slope->Orientation;
         box->Position = body_to_world(*slope, {0, 1.98f, 0});
         Vec3 start = box->Position;
-        step(300);
+        step_world(*own, 300);
         float moved = std::sqrt(vec3_length_squared(vec3_sub(box->Position, start)));
         if (c.holds)
             EXPECT_LT(moved, 0.5f);
@@ -152,34 +160,36 @@ TEST_F(StepTest, FrictionHoldsAt35DegreesAndSlidesAt45) {
 TEST_F(StepTest, DebrisLimitRemovesTheLightest) {
     for (int loose : {91, 92}) {
         SCOPED_TRACE(loose);
-        SetUp();
+        std::unique_ptr<World> own = new_world();
+        PhysicsWorld& p = own->Physics;
+        add_ground(p);
         for (int i = 0; i < loose; i++)
-            make_box(1, -1, 1, (i % 10) * 5.0f, 20, (i / 10) * 5.0f, 0, 1);
-        Body* light1 = &Bodies[1 + 17];
-        Body* light2 = &Bodies[1 + 40];
+            make_box(p, 1, -1, 1, (i % 10) * 5.0f, 20, (i / 10) * 5.0f, 0, 1);
+        Body* light1 = &p.Bodies[1 + 17];
+        Body* light2 = &p.Bodies[1 + 40];
         scale_mass(*light1, 0.5f);
         scale_mass(*light2, 0.6f);
-        step(1);
+        step_world(*own, 1);
         EXPECT_TRUE(light1->Removed);
         EXPECT_FALSE(light2->Removed);
-        step(1);
+        step_world(*own, 1);
         EXPECT_EQ(light2->Removed, loose == 92);
         int removed = 0;
-        for (int i = 0; i < BodyCount; i++) removed += Bodies[i].Removed;
+        for (int i = 0; i < p.BodyCount; i++) removed += p.Bodies[i].Removed;
         EXPECT_EQ(removed, loose - 90);
     }
 }
 
 TEST_F(StepTest, StepEmptiesTextsAndFadesTheScene) {
-    TextQueueCount = 12;
-    TickCount = 15;
+    world.Texts.Count = 12;
+    world.Bout.TickCount = 15;
     step(1);
-    EXPECT_EQ(TextQueueCount, 0);
-    EXPECT_EQ(SceneColour, (128u << 16) + (64u * 0x101u));
-    TickCount = -1;
+    EXPECT_EQ(world.Texts.Count, 0);
+    EXPECT_EQ(world.SceneColour, (128u << 16) + (64u * 0x101u));
+    world.Bout.TickCount = -1;
     step(1);
-    EXPECT_EQ(SceneColour, 0u);
-    TickCount = 31;
+    EXPECT_EQ(world.SceneColour, 0u);
+    world.Bout.TickCount = 31;
     step(1);
-    EXPECT_EQ(SceneColour, 0xFFFEFEu);
+    EXPECT_EQ(world.SceneColour, 0xFFFEFEu);
 }

@@ -1,4 +1,4 @@
-#include "game/arena.h"
+#include "game/world.h"
 #include "physics/body.h"
 #include "render/lights.h"
 #include "render/scene_geometry.h"
@@ -13,16 +13,12 @@ using namespace bb;
 namespace {
 
 struct GeometryTest : ::testing::Test {
-    float SavedShadowLength = 0;
+    std::unique_ptr<World> world_storage = new_world();
+    World& world = *world_storage;
+    PhysicsWorld& physics = world.Physics;
     void SetUp() override {
-        BodyCount = 0;
-        SavedShadowLength = ShadowLength;
-        ShadowLength = 40.0f;
+        world.ShadowLength = 40.0f;
         LightDir = Vec3{0, 1, 0};
-    }
-    void TearDown() override {
-        ShadowLength = SavedShadowLength;
-        BodyCount = 0;
     }
 };
 
@@ -42,7 +38,8 @@ BodyFace* face_along(Body& b, Vec3 dir) {
 
 // A prism of `sides` corners a ring, wound like a made box (inward normals):
 // bottom corners 0..sides-1, top corners sides..2*sides-1.
-Body* add_prism(int sides, float radius, float height, Vec3 at, int texture) {
+Body* add_prism(PhysicsWorld& physics, int sides, float radius, float height, Vec3 at,
+                int texture) {
     std::vector<Vec3> points;
     for (int k = 0; k < 2; k++)
         for (int i = 0; i < sides; i++) {
@@ -59,10 +56,10 @@ Body* add_prism(int sides, float radius, float height, Vec3 at, int texture) {
         for (int v : {j, i, sides + i, sides + j}) rings.push_back(v);
         rings.push_back(-1);
     }
-    Body& b = Bodies[BodyCount++];
+    Body& b = physics.Bodies[physics.BodyCount++];
     clear_body(b);
-    EXPECT_TRUE(build_polyhedron(b, points.data(), static_cast<int>(points.size()), rings.data(),
-                                 static_cast<int>(rings.size())));
+    EXPECT_TRUE(build_polyhedron(physics, b, points.data(), static_cast<int>(points.size()),
+                                 rings.data(), static_cast<int>(rings.size())));
     finish_body(b);
     b.Position = at;
     b.TextureIndex = texture;
@@ -104,15 +101,15 @@ TEST(Lights, ColoursAndDirectionsForEachCount) {
 }
 
 TEST_F(GeometryTest, BoxLitFromAboveShadowsTheColumnUnderItsBottomFace) {
-    Body* box = make_box(2, -1, 3, 0, 5, 0, 0, 1);
-    build_light_geometry();
+    Body* box = make_box(physics, 2, -1, 3, 0, 5, 0, 0, 1);
+    build_light_geometry(world);
     const LightGeometry& g = FrameGeometry;
 
     // Only the bottom face (stored normal up, into the body) is turned away.
     int lit = 0;
-    for (BodyFace* f = box->Faces; f != box->FacesEnd; f++) lit += f->Lit;
+    for (int i = 0; i < face_count(*box); i++) lit += g.FaceLit[i];
     EXPECT_EQ(lit, 1);
-    EXPECT_EQ(face_along(*box, Vec3{0, 1, 0})->Lit, 1);
+    EXPECT_EQ(g.FaceLit[face_along(*box, Vec3{0, 1, 0}) - box->Faces], 1);
 
     // Six quads drawn, clockwise seen from outside: each triangle's normal points out.
     ASSERT_EQ(g.LitCount, 12);
@@ -137,13 +134,20 @@ TEST_F(GeometryTest, BoxLitFromAboveShadowsTheColumnUnderItsBottomFace) {
         Vec3 out = {centre.x, 0, centre.z};
         EXPECT_LT(vec3_dot(vec3_cross(vec3_sub(p[1], p[0]), vec3_sub(p[2], p[0])), out), 0.0f);
     }
+
+    // The world's shadow length sets the column's reach (the menu's is 80).
+    world.ShadowLength = 80.0f;
+    build_light_geometry(world);
+    ASSERT_EQ(g.ShadowCount, 8);
+    for (int i = 0; i < 3 * g.ShadowCount; i++)
+        EXPECT_TRUE(g.Shadow[i].Y == 4.0f || g.Shadow[i].Y == -76.0f) << g.Shadow[i].Y;
 }
 
 TEST_F(GeometryTest, FaceColourComesFromTheDotProductsTruncated) {
-    Body* box = make_box(2, -1, 3, 0, 5, 0, 0, 0.5f);
+    Body* box = make_box(physics, 2, -1, 3, 0, 5, 0, 0, 0.5f);
     box->TextureOffset = Vec3{1, 0, 0};
     LightDir = Vec3{0.6f, 0.8f, 0.0f};
-    build_light_geometry();
+    build_light_geometry(world);
     // Unit inward normal n, texture axes t = unit(h x n), s = t x n:
     // top n (0,-1,0), t (0,0,-1), s (-1,0,0); face at -x n (1,0,0), t (0,0,-1), s (0,-1,0).
     struct Case {
@@ -172,20 +176,24 @@ TEST_F(GeometryTest, FaceColourComesFromTheDotProductsTruncated) {
 }
 
 TEST_F(GeometryTest, RemovedBodiesAreNeitherDrawnNorShadowing) {
-    make_box(2, -1, 3, 0, 5, 0, 0, 1);
-    Body* gone = make_box(1, -1, 1, 10, 5, 0, 0, 1);
+    make_box(physics, 2, -1, 3, 0, 5, 0, 0, 1);
+    Body* gone = make_box(physics, 1, -1, 1, 10, 5, 0, 0, 1);
     gone->Removed = 1;
-    build_light_geometry();
+    build_light_geometry(world);
     EXPECT_EQ(FrameGeometry.LitCount, 12);
     EXPECT_EQ(FrameGeometry.ShadowCount, 8);
-    for (BodyFace* f = gone->Faces; f != gone->FacesEnd; f++) EXPECT_EQ(f->Lit, 0);
     for (int i = 0; i < FrameGeometry.LitCount * 3; i++) EXPECT_LT(FrameGeometry.Lit[i].X, 5.0f);
+    // Built alone, it adds nothing.
+    reset_light_geometry();
+    build_body_geometry(*gone, world.ShadowLength);
+    EXPECT_EQ(FrameGeometry.LitCount, 0);
+    EXPECT_EQ(FrameGeometry.ShadowCount, 0);
 }
 
 TEST_F(GeometryTest, CountingSortGroupsByTextureIndexKeepingBuildOrder) {
     const int textures[] = {3, 1, 3, 0};
-    for (int i = 0; i < 4; i++) make_box(1, -1, 1, 10.0f * i, 0, 0, textures[i], 1);
-    build_light_geometry();
+    for (int i = 0; i < 4; i++) make_box(physics, 1, -1, 1, 10.0f * i, 0, 0, textures[i], 1);
+    build_light_geometry(world);
     std::vector<LitVertex> sorted(FrameGeometry.LitCount * 3);
     sort_lit_triangles(sorted.data());
     const LightGeometry& g = FrameGeometry;
@@ -203,8 +211,8 @@ TEST_F(GeometryTest, CountingSortGroupsByTextureIndexKeepingBuildOrder) {
 TEST_F(GeometryTest, FullArraysTakeNoMoreTriangles) {
     // Prisms of 128 sides: 256 vertices (the most a body may have), 508 lit
     // triangles and, lit from above, 128 silhouette edges each.
-    for (int i = 0; i < 40; i++) add_prism(128, 1, 1, Vec3{0, 3.0f * i, 0}, 0);
-    build_light_geometry();
+    for (int i = 0; i < 40; i++) add_prism(physics, 128, 1, 1, Vec3{0, 3.0f * i, 0}, 0);
+    build_light_geometry(world);
     const LightGeometry& g = FrameGeometry;
     EXPECT_EQ(g.LitCount, MaxLightTriangles);
     EXPECT_EQ(g.ShadowCount, MaxLightTriangles);
@@ -218,9 +226,9 @@ TEST_F(GeometryTest, FullArraysTakeNoMoreTriangles) {
 TEST_F(GeometryTest, BodyWithTooManyVerticesDrawsOnlyWhatFits) {
     // 400 vertices: the bottom cap (0..199) and the sides whose top corners
     // 200 + i, 200 + i + 1 are below 256 (i = 0..54) are placed.
-    Body* b = add_prism(200, 5, 2, Vec3{0, 0, 0}, 0);
+    Body* b = add_prism(physics, 200, 5, 2, Vec3{0, 0, 0}, 0);
     ASSERT_EQ(vertex_count(*b), 400);
-    build_light_geometry();
+    build_light_geometry(world);
     const LightGeometry& g = FrameGeometry;
     EXPECT_EQ(g.LitCount, 198 + 55 * 2);
     EXPECT_EQ(g.ShadowCount, 2 * 200); // the bottom cap's ring casts the column

@@ -1,6 +1,6 @@
+#include "game/scene_fade.h"
 #include "render/font_atlas.h"
 #include "render/projection.h"
-#include "game/scene_fade.h"
 
 #include <gtest/gtest.h>
 
@@ -101,9 +101,9 @@ TEST(SceneColour, FadesInFromBlackAndSetsTheClearColour) {
         {100, 0xFFFEFE, 0x1F2F3F},
     };
     for (const Case& c : cases) {
-        set_scene_fade(8 * c.tick);
-        EXPECT_EQ(SceneColour, c.scene) << "tick " << c.tick;
-        EXPECT_EQ(clear_colour(SceneColour), c.clear) << "tick " << c.tick;
+        uint32_t scene = scene_fade(8 * c.tick);
+        EXPECT_EQ(scene, c.scene) << "tick " << c.tick;
+        EXPECT_EQ(clear_colour(scene), c.clear) << "tick " << c.tick;
     }
 }
 

@@ -137,17 +137,18 @@ TEST(MenuLabels, EachLabelFillsItsBandAndTheFirstEmptyFieldEndsThePage) {
 TEST_F(GameSceneTest, MenuSignsMapTheirLabelBands) {
     // Each sign's broad faces (the planes x = -85 +- 0.6 as built) cover the
     // texture rows of the band of its row plus the column's label offset.
+    InputStateRecord input = {};
     for (int page : {0, 1, 3}) {
-        MenuPage = page;
-        build_menu();
+        world.MenuPage = page;
+        build_menu(world, input);
         int signs = 0;
-        for (int b = 0; b < BodyCount; b++) {
-            Body& body = Bodies[b];
+        for (int b = 0; b < physics.BodyCount; b++) {
+            Body& body = physics.Bodies[b];
             if (body.ItemId <= 0 || body.TextureIndex < 4) continue; // signs only
             signs++;
             int label = (body.ItemId - 1) % 16 + (page == 3 ? 2 : 0);
             reset_light_geometry();
-            build_body_geometry(body);
+            build_body_geometry(body, world.ShadowLength);
             float v_min = 1e9f, v_max = -1e9f;
             for (int t = 0; t < FrameGeometry.LitCount; t++) {
                 const LitVertex* v = FrameGeometry.Lit + 3 * t;

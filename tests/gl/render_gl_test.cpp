@@ -1,7 +1,8 @@
 // The renderer on a real GL context: run under a virtual display (xvfb-run).
 #include "app/settings.h"
-#include "game/arena.h"
-#include "game/camera.h"
+#include "game/scene_fade.h"
+#include "game/text_queue.h"
+#include "game/world.h"
 #include "physics/body.h"
 #include "platform/gfx.h"
 #include "platform/platform.h"
@@ -10,8 +11,6 @@
 #include "render/lights.h"
 #include "render/projection.h"
 #include "render/render_frame.h"
-#include "game/scene_fade.h"
-#include "game/text_queue.h"
 #include "render/texture_slots.h"
 #include "texgen/relief_map.h"
 
@@ -45,6 +44,9 @@ struct RendererTest : ::testing::Test {
     // The game's textures are set aside: each test draws through one flat
     // relief map and one plain colour, so that a pixel's brightness is the light's.
     GfxTexture GameSlots[TextureSlotCount] = {};
+    std::unique_ptr<World> world_storage = new_world();
+    World& world = *world_storage;
+    PhysicsWorld& physics = world.Physics;
 
     void SetUp() override {
         ASSERT_TRUE(Ready) << Error;
@@ -53,21 +55,19 @@ struct RendererTest : ::testing::Test {
         GfxTexture plain_slots[2] = {upload_texture(flat.data(), 8, 8, 0),
                                      upload_texture(plain.data(), 8, 8, 0)};
         for (int i = 0; i < TextureSlotCount; i++) TextureSlots[i] = plain_slots[i % 2];
-        BodyCount = 0;
-        TextQueueCount = 0;
-        ShadowLength = 40.0f;
-        set_scene_fade(255);
+        world.ShadowLength = 40.0f;
+        world.SceneColour = scene_fade(255);
         look_from(Vec3{0, 25, -30}, Vec3{0, 0, 0});
     }
     void TearDown() override { std::copy(GameSlots, GameSlots + TextureSlotCount, TextureSlots); }
 
     // A camera at eye looking at target, level: right is +x.
-    static void look_from(Vec3 eye, Vec3 target) {
+    void look_from(Vec3 eye, Vec3 target) {
         Vec3 f = vec3_normalized(vec3_sub(target, eye));
         Vec3 r = {1, 0, 0};
         Vec3 u = vec3_cross(f, r);
-        CameraMatrix = Mat3{{r.x, r.y, r.z, u.x, u.y, u.z, f.x, f.y, f.z}};
-        CameraPosition = eye;
+        world.View.Matrix = Mat3{{r.x, r.y, r.z, u.x, u.y, u.z, f.x, f.y, f.z}};
+        world.View.Position = eye;
     }
 
     // Draws with one light from straight above and reads the picture back.
@@ -75,16 +75,16 @@ struct RendererTest : ::testing::Test {
         Lights = make_light_set(1);
         Lights.Directions[0] = Vec3{0, 1, 0};
         ShadowsOn = shadows;
-        draw_frame();
+        draw_frame(world);
         std::vector<uint8_t> rgba(1024 * 768 * 4);
         gfx_read_back_buffer(1024, 768, rgba.data());
         return rgba;
     }
 
-    static Rgb pixel_at(const std::vector<uint8_t>& rgba, Vec3 world) {
+    Rgb pixel_at(const std::vector<uint8_t>& rgba, Vec3 point) const {
         float px = 0, py = 0, depth = 0;
-        EXPECT_TRUE(project_to_pixel(CurrentProjection, CameraMatrix, CameraPosition, world, px, py,
-                                     depth));
+        EXPECT_TRUE(project_to_pixel(CurrentProjection, world.View.Matrix, world.View.Position,
+                                     point, px, py, depth));
         int x = static_cast<int>(px), y = static_cast<int>(py);
         const uint8_t* p = rgba.data() + (y * 1024 + x) * 4;
         return Rgb{p[0], p[1], p[2]};
@@ -94,8 +94,8 @@ struct RendererTest : ::testing::Test {
 } // namespace
 
 TEST_F(RendererTest, BoxAboveASlabShadowsItOnlyWithShadowsOn) {
-    make_box(20, -1, 20, 0, 0, 0, 1, 0.1f); // slab, top at y 1
-    make_box(2, -2, 2, 0, 8, 0, 0, 0.1f);   // box from y 6 to 10
+    make_box(physics, 20, -1, 20, 0, 0, 0, 1, 0.1f); // slab, top at y 1
+    make_box(physics, 2, -2, 2, 0, 8, 0, 0, 0.1f);   // box from y 6 to 10
     // Under the box (seen past its front edge), and beside it.
     Vec3 under = {0, 1, 1.5f}, beside = {8, 1, 1.5f}, in_front = {0, 1, -6};
 
@@ -116,7 +116,7 @@ TEST_F(RendererTest, BoxAboveASlabShadowsItOnlyWithShadowsOn) {
 
 TEST_F(RendererTest, NothingToDrawLeavesTheClearColour) {
     std::vector<uint8_t> rgba = draw_lit_from_above(1);
-    uint32_t clear = clear_colour(SceneColour);
+    uint32_t clear = clear_colour(world.SceneColour);
     for (int i : {0, 512 * 4 + 384 * 1024 * 4, (1024 * 768 - 1) * 4}) {
         EXPECT_NEAR(rgba[i], (clear >> 16) & 0xFF, 1);
         EXPECT_NEAR(rgba[i + 1], (clear >> 8) & 0xFF, 1);
@@ -128,22 +128,22 @@ TEST_F(RendererTest, TextQuadShowsTheGlyphInItsColour) {
     // One big quad of character 'A' in the middle of the view, yellow, over a
     // scene that casts shadows: the text pass must not inherit their state.
     look_from(Vec3{0, 0, -10}, Vec3{0, 0, 0});
-    make_box(20, -1, 20, 0, -12, 0, 1, 0.1f);
-    make_box(2, -2, 2, 8, -6, 0, 0, 0.1f);
+    make_box(physics, 20, -1, 20, 0, -12, 0, 1, 0.1f);
+    make_box(physics, 2, -2, 2, 8, -6, 0, 0, 0.1f);
     const float s = 0.5f, cu = 1 * 0.0625f, cv = 4 * 0.0625f, d = 0.0625f;
     const TextVertex quad[6] = {
         {-s, s, -8, 0xFFFFFF00, cu, cv},         {s, s, -8, 0xFFFFFF00, cu + d, cv},
         {-s, -s, -8, 0xFFFFFF00, cu, cv + d},    {s, s, -8, 0xFFFFFF00, cu + d, cv},
         {s, -s, -8, 0xFFFFFF00, cu + d, cv + d}, {-s, -s, -8, 0xFFFFFF00, cu, cv + d},
     };
-    for (const TextVertex& v : quad) TextQueue[TextQueueCount++] = v;
+    for (const TextVertex& v : quad) world.Texts.Vertices[world.Texts.Count++] = v;
     std::vector<uint8_t> rgba = draw_lit_from_above(1);
 
     float x0, y0, x1, y1, depth;
-    ASSERT_TRUE(project_to_pixel(CurrentProjection, CameraMatrix, CameraPosition, Vec3{-s, s, -8},
-                                 x0, y0, depth));
-    ASSERT_TRUE(project_to_pixel(CurrentProjection, CameraMatrix, CameraPosition, Vec3{s, -s, -8},
-                                 x1, y1, depth));
+    ASSERT_TRUE(project_to_pixel(CurrentProjection, world.View.Matrix, world.View.Position,
+                                 Vec3{-s, s, -8}, x0, y0, depth));
+    ASSERT_TRUE(project_to_pixel(CurrentProjection, world.View.Matrix, world.View.Position,
+                                 Vec3{s, -s, -8}, x1, y1, depth));
     int ink = 0, area = 0, wrong = 0;
     for (int y = static_cast<int>(y0); y < static_cast<int>(y1); y++)
         for (int x = static_cast<int>(x0); x < static_cast<int>(x1); x++) {
@@ -191,7 +191,7 @@ TEST_F(RendererTest, FaceLitStraightOnIsBrightestThroughAFlatRelief) {
     // map of one normal. The slab's top face is lit from straight above.
     std::vector<uint32_t> pixels(8 * 8, 0xFFFFFF), relief(8 * 8);
     TextureSlots[13] = upload_texture(pixels.data(), 8, 8, 0);
-    make_box(20, -1, 20, 0, 0, 0, 6, 0.1f);
+    make_box(physics, 20, -1, 20, 0, 0, 0, 6, 0.1f);
     auto brightness = [&](const std::vector<uint32_t>& map) {
         TextureSlots[12] = upload_texture(map.data(), 8, 8, 0);
         return pixel_at(draw_lit_from_above(0), Vec3{0, 1, 0}).sum();
