@@ -1,9 +1,13 @@
 #include "app/input.h"
 #include "app/main_loop.h"
+#include "audio/music_control.h"
+#include "audio/sound_effects.h"
 #include "game/game_flow.h"
+#include "game/world.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 using namespace bb;
@@ -11,12 +15,19 @@ using namespace bb;
 namespace {
 
 struct LoopFixture : ::testing::Test {
+    std::unique_ptr<World> world_storage = new_world();
+    World& world = *world_storage;
     void SetUp() override {
         LastTick = 0;
-        QuitRequested = 0;
+        TicksRun = 0;
+        TickLimit = -1;
         input_reset();
     }
-    void TearDown() override { input_reset(); }
+    void TearDown() override {
+        input_reset();
+        TickLimit = -1;
+        TicksRun = 0;
+    }
 };
 
 std::vector<int> draws_of(const LoopPass& p) {
@@ -91,40 +102,55 @@ TEST_F(LoopFixture, SlowMotionRunsEveryFourthClockTick) {
 }
 
 TEST_F(LoopFixture, RunPassStopsAtTheTickLimit) {
-    TicksRun = 0;
     TickLimit = 2;
-    int before = TickCount;
+    int before = world.Bout.TickCount;
     InputState.KeyDown[Scan9] = 1;
     LastTick = 9;
-    run_loop_pass(plan_loop_pass(10));
-    EXPECT_EQ(TickCount - before, 2);
-    EXPECT_TRUE(loop_should_end());
-    TickLimit = -1;
-    TicksRun = 0;
-    FramePending = 0;
+    run_loop_pass(world, plan_loop_pass(10));
+    EXPECT_EQ(world.Bout.TickCount - before, 2);
+    EXPECT_TRUE(loop_should_end(world));
 }
 
 TEST_F(LoopFixture, TicksAScreenshotWaitsForAreDrawn) {
-    TicksRun = 0;
-    TickLimit = -1;
     LoopPass catching_up = {1, {0, 0, 0, 0}, false};
-    FramePending = 0;
-    run_loop_pass(catching_up, 5);
-    EXPECT_EQ(FramePending, 0); // tick 1 is before 5
+    run_loop_pass(world, catching_up, 5);
+    EXPECT_EQ(world.FramePending, 0); // tick 1 is before 5
     TicksRun = 4;
-    run_loop_pass(catching_up, 5);
-    EXPECT_EQ(FramePending, 1); // tick 5 is drawn
-    FramePending = 0;
-    TicksRun = 0;
+    run_loop_pass(world, catching_up, 5);
+    EXPECT_EQ(world.FramePending, 1); // tick 5 is drawn
 }
 
 TEST_F(LoopFixture, DrawingTickAsksForAFrame) {
-    FramePending = 0;
-    game_tick(0);
-    EXPECT_EQ(FramePending, 0);
-    game_tick(1);
-    EXPECT_EQ(FramePending, 1);
-    FramePending = 0;
+    game_tick(world, InputState, 0);
+    EXPECT_EQ(world.FramePending, 0);
+    game_tick(world, InputState, 1);
+    EXPECT_EQ(world.FramePending, 1);
+}
+
+// Sounds and the music cue a tick asks for reach the audio side once, after it.
+TEST_F(LoopFixture, TickEventsAreDeliveredOnce) {
+    int32_t music_position = MusicStartPosition;
+    queue_sound(world.Physics, 5, 1.0f, 0.75f, 2);
+    queue_sound(world.Physics, 3, 1.5f, 0.5f, 0);
+    world.Bout.MusicCue = 9;
+    int64_t before = SoundTriggerCount;
+    deliver_tick_events(world);
+    ASSERT_EQ(SoundTriggerCount - before, 2);
+    const SoundTrigger& first = RecentSoundTriggers[before % RecentSoundTriggerCount];
+    const SoundTrigger& second = RecentSoundTriggers[(before + 1) % RecentSoundTriggerCount];
+    EXPECT_EQ(first.Effect, 5);
+    EXPECT_EQ(first.VoiceId, 2);
+    EXPECT_EQ(second.Effect, 3);
+    EXPECT_EQ(second.Frequency, 1.5f);
+    EXPECT_EQ(second.Volume, 0.5f);
+    EXPECT_EQ(MusicStartPosition, 9); // no music running: remembered for its start
+    EXPECT_EQ(world.Physics.SoundCount, 0);
+    EXPECT_EQ(world.Bout.MusicCue, -1);
+    MusicStartPosition = 3;
+    deliver_tick_events(world);
+    EXPECT_EQ(SoundTriggerCount - before, 2);
+    EXPECT_EQ(MusicStartPosition, 3);
+    MusicStartPosition = music_position;
 }
 
 TEST_F(LoopFixture, DroppedTicksCountedButNotTheFirstJumpToTheClock) {

@@ -1,7 +1,7 @@
 #include "app/input.h"
-#include "audio/sound_effects.h"
 #include "game/arena.h"
 #include "game/game_flow.h"
+#include "game/world.h"
 #include "physics/world_step.h"
 #include "physics_fixture.h"
 #include "wrestler/control.h"
@@ -13,12 +13,13 @@ using namespace bb;
 namespace {
 
 struct ActionTest : GameSceneTest {
+    BoutState& bout = world.Bout;
     // A lone practice figure, standing after a while.
     Wrestler& practice() {
-        start_hidden_part();
-        Wrestlers[0].ControlSource = 0;
+        start_hidden_part(world);
+        bout.Wrestlers[0].ControlSource = 0;
         step(300);
-        return Wrestlers[0];
+        return bout.Wrestlers[0];
     }
 };
 
@@ -26,7 +27,7 @@ struct ActionTest : GameSceneTest {
 
 TEST_F(ActionTest, BothPushKeysStartAOneHandPush) {
     Wrestler& w = practice();
-    ControlValues c = values_with(CommandPushBoth | CommandPushOne);
+    ControlValues c = values_with(CommandPushBoth | CommandPushOne, world);
     arm_layer(w, w, c);
     EXPECT_EQ(w.ArmAction, 2);
 }
@@ -35,13 +36,13 @@ TEST_F(ActionTest, TapSlapsOnceWithTheRearmostHand) {
     Wrestler& w = practice();
     // Put hand 1 behind hand 0 along Forward (0, 0, 1).
     w.FigureBodies[Hand1]->Position.z = w.FigureBodies[Hand0]->Position.z - 1;
-    ControlValues c = values_with(CommandPushOne);
+    ControlValues c = values_with(CommandPushOne, world);
     arm_layer(w, w, c);
     EXPECT_EQ(w.ArmAction, 2);
     EXPECT_EQ(w.ArmSide, 1);
     int posing = 0;
     while (w.ArmAction == 2 && posing < 100) {
-        ControlValues k = values_with(0);
+        ControlValues k = values_with(0, world);
         arm_layer(w, w, k);
         EXPECT_TRUE(k.AimSet[1]);
         EXPECT_FALSE(k.AimSet[0]); // no slap series
@@ -58,7 +59,7 @@ TEST_F(ActionTest, HeldSlapKeyGivesTwoHandSlapsEvery21Ticks) {
     int starts = 0, both = 0;
     int last_side = -1, alternations = 0;
     for (int tick = 0; tick < 200; tick++) {
-        ControlValues c = values_with(CommandPushOne);
+        ControlValues c = values_with(CommandPushOne, world);
         int before = w.ArmTicks;
         arm_layer(w, w, c);
         if (w.ArmAction == 2 && w.ArmTicks <= before) {
@@ -75,11 +76,11 @@ TEST_F(ActionTest, HeldSlapKeyGivesTwoHandSlapsEvery21Ticks) {
 
 TEST_F(ActionTest, TwoHandPushStraightensTheArmsAndLeansIn) {
     Wrestler& w = practice();
-    ControlValues start = values_with(CommandPushBoth);
+    ControlValues start = values_with(CommandPushBoth, world);
     arm_layer(w, w, start);
     ASSERT_EQ(w.ArmAction, 1);
     for (int n = 0; n <= 44; n++) {
-        ControlValues c = values_with(0);
+        ControlValues c = values_with(0, world);
         arm_layer(w, w, c);
         float f = n < 8 ? 0.0f : n > 38 ? 1.0f : (n - 8) / 30.0f;
         EXPECT_FLOAT_EQ(c.AimWeight[0], f * 0.3f + 0.7f) << n;
@@ -91,9 +92,9 @@ TEST_F(ActionTest, TwoHandPushStraightensTheArmsAndLeansIn) {
     // Both hands touching something: the centre shifts by 2.7 backwards.
     w.ArmAction = 1;
     w.ArmTicks = 10;
-    w.FigureBodies[Hand0]->LastContactTick = TickCount;
-    w.FigureBodies[Hand1]->LastContactTick = TickCount;
-    ControlValues c = values_with(0);
+    w.FigureBodies[Hand0]->LastContactTick = bout.TickCount;
+    w.FigureBodies[Hand1]->LastContactTick = bout.TickCount;
+    ControlValues c = values_with(0, world);
     arm_layer(w, w, c);
     EXPECT_FLOAT_EQ(c.Centre.z, -2.7f);
 }
@@ -103,9 +104,9 @@ TEST_F(ActionTest, LimpDrivesAreOffButLowHandsReachUp) {
     w.Gait = 3;
     w.GaitTicks = 0;
     for (Body* b : w.FigureBodies) b->Velocity = {1, 0, 0}; // moving: stays limp
-    w.FigureBodies[Chest]->LastGroundTick = TickCount - 200;
-    w.FigureBodies[Head]->LastGroundTick = TickCount - 200;
-    ControlValues c = values_with(0);
+    w.FigureBodies[Chest]->LastGroundTick = bout.TickCount - 200;
+    w.FigureBodies[Head]->LastGroundTick = bout.TickCount - 200;
+    ControlValues c = values_with(0, world);
     c.Support = {0, 100, 0}; // both hands count as low
     gait_limp(w, c);
     EXPECT_EQ(w.Gait, 3);
@@ -114,7 +115,7 @@ TEST_F(ActionTest, LimpDrivesAreOffButLowHandsReachUp) {
         EXPECT_EQ(w.Drives[j].Strength, arm ? 0.01f : 0.0f) << j;
     }
     // The head on the ground: every drive off.
-    w.FigureBodies[Head]->LastGroundTick = TickCount;
+    w.FigureBodies[Head]->LastGroundTick = bout.TickCount;
     gait_limp(w, c);
     for (int j = 0; j < FigureJointCount; j++) EXPECT_EQ(w.Drives[j].Strength, 0.0f);
     // At rest it starts getting up.
@@ -129,7 +130,7 @@ TEST_F(ActionTest, GetUpRampsTheRestPose) {
     w.Gait = 12;
     w.GaitTicks = 0;
     for (int t = 0; t <= 200; t++) {
-        ControlValues c = values_with(0);
+        ControlValues c = values_with(0, world);
         w.GaitTicks = t;
         w.Gait = 12;
         gait_get_up(w, c);
@@ -152,7 +153,7 @@ TEST_F(ActionTest, OnItsBackItRollsToTheOtherSideEachAttempt) {
     for (int attempt = 0; attempt < 2; attempt++) {
         w.Gait = 12;
         w.GaitTicks = 100;
-        ControlValues c = values_with(0);
+        ControlValues c = values_with(0, world);
         gait_get_up(w, c);
         EXPECT_EQ(w.Gait, 13);
         EXPECT_EQ(w.RollSide, attempt == 0 ? 1 - side : side);
@@ -166,9 +167,9 @@ TEST_F(ActionTest, FinalStageEndsWhenAFootLeftTheGround) {
     w.GaitTicks = 20050;
     w.KneeFold = 2;
     w.HipFold = 2;
-    w.FigureBodies[Foot0]->LastGroundTick = TickCount;
-    w.FigureBodies[Foot1]->LastGroundTick = TickCount - 301;
-    ControlValues c = values_with(0);
+    w.FigureBodies[Foot0]->LastGroundTick = bout.TickCount;
+    w.FigureBodies[Foot1]->LastGroundTick = bout.TickCount - 301;
+    ControlValues c = values_with(0, world);
     c.Support = {0, -100, 0}; // the head is high above it: the attempt counts as up
     w.BalanceGain = 0.5f;
     gait_get_up(w, c);
@@ -186,9 +187,9 @@ TEST_F(ActionTest, SuccessfulAttemptStandsWithNarrowFeet) {
     w.GaitTicks = 20100;
     w.KneeFold = 2;
     w.HipFold = 0.2f; // unfolded: up
-    w.FigureBodies[Foot0]->LastGroundTick = TickCount;
-    w.FigureBodies[Foot1]->LastGroundTick = TickCount;
-    ControlValues c = values_with(0);
+    w.FigureBodies[Foot0]->LastGroundTick = bout.TickCount;
+    w.FigureBodies[Foot1]->LastGroundTick = bout.TickCount;
+    ControlValues c = values_with(0, world);
     c.Support = {0, -100, 0};
     gait_get_up(w, c);
     EXPECT_EQ(w.Gait, 0);
@@ -203,7 +204,7 @@ TEST_F(ActionTest, SettleNeeds101CalmTicks) {
     w.Phase = 4;
     w.PhaseTicks = 100;
     w.BalanceError = {0.7f, 0, 0}; // knocked off balance at T = 100
-    ControlValues c = values_with(CommandWalk);
+    ControlValues c = values_with(CommandWalk, world);
     phase_layer(w, w, c);
     EXPECT_EQ(w.Phase, 4);
     EXPECT_EQ(w.PhaseTicks, 1);
@@ -220,7 +221,7 @@ TEST_F(ActionTest, CrouchInHoldsItsCountWhileStepping) {
     w.Phase = 1;
     w.PhaseTicks = 50;
     w.Gait = 9;
-    ControlValues c = values_with(0);
+    ControlValues c = values_with(0, world);
     phase_layer(w, w, c);
     EXPECT_EQ(w.PhaseTicks, 49);
     EXPECT_TRUE(c.HoldSteps);
@@ -236,25 +237,25 @@ TEST_F(ActionTest, CrouchInHoldsItsCountWhileStepping) {
 }
 
 TEST_F(ActionTest, BoutStartsWhenTheSecondPairOfHandsIsDown) {
-    start_bout();
+    start_bout(world);
     step(5);
-    for (Wrestler* w = Wrestlers; w != WrestlersEnd; w++) {
+    for (Wrestler* w = bout.Wrestlers; w != bout.Wrestlers + bout.WrestlerCount; w++) {
         w->Phase = 2;
         w->PhaseTicks = 100;
         w->FigureBodies[Hand0]->LastContactTick = w->FigureBodies[Hand1]->LastContactTick = -100;
     }
-    Wrestlers[0].FigureBodies[Hand0]->LastContactTick = TickCount;
-    ControlValues c = values_with(0);
-    phase_layer(Wrestlers[0], Wrestlers[1], c);
-    EXPECT_EQ(GameState, BoutWaiting);
-    Wrestlers[1].FigureBodies[Hand1]->LastContactTick = TickCount;
-    phase_layer(Wrestlers[1], Wrestlers[0], c);
-    EXPECT_EQ(GameState, BoutRunning);
-    EXPECT_EQ(BoutStartTick, TickCount);
-    EXPECT_EQ(Wrestlers[1].Phase, 2); // it notices on its next tick
-    phase_layer(Wrestlers[0], Wrestlers[1], c);
-    EXPECT_EQ(Wrestlers[0].Phase, 3);
-    EXPECT_EQ(Wrestlers[0].ArmAction, 0);
+    bout.Wrestlers[0].FigureBodies[Hand0]->LastContactTick = bout.TickCount;
+    ControlValues c = values_with(0, world);
+    phase_layer(bout.Wrestlers[0], bout.Wrestlers[1], c);
+    EXPECT_EQ(bout.GameState, BoutWaiting);
+    bout.Wrestlers[1].FigureBodies[Hand1]->LastContactTick = bout.TickCount;
+    phase_layer(bout.Wrestlers[1], bout.Wrestlers[0], c);
+    EXPECT_EQ(bout.GameState, BoutRunning);
+    EXPECT_EQ(bout.BoutStartTick, bout.TickCount);
+    EXPECT_EQ(bout.Wrestlers[1].Phase, 2); // it notices on its next tick
+    phase_layer(bout.Wrestlers[0], bout.Wrestlers[1], c);
+    EXPECT_EQ(bout.Wrestlers[0].Phase, 3);
+    EXPECT_EQ(bout.Wrestlers[0].ArmAction, 0);
 }
 
 TEST_F(ActionTest, BowAndImpatienceTiming) {
@@ -266,7 +267,7 @@ TEST_F(ActionTest, BowAndImpatienceTiming) {
     o.PhaseTicks = 101;
     int ticks = 0;
     while (w.Phase == 5 && ticks < 1000) {
-        ControlValues c = values_with(0);
+        ControlValues c = values_with(0, world);
         phase_layer(w, o, c);
         ticks++;
     }
@@ -274,7 +275,7 @@ TEST_F(ActionTest, BowAndImpatienceTiming) {
     EXPECT_EQ(ticks, 102);
     int bow = 0;
     while (w.Phase == 6 && bow < 1000) {
-        ControlValues c = values_with(0);
+        ControlValues c = values_with(0, world);
         phase_layer(w, o, c);
         bow++;
     }
@@ -289,7 +290,7 @@ TEST_F(ActionTest, BowAndImpatienceTiming) {
     o.PhaseTicks = 0;
     ticks = 0;
     while (w.Phase == 5 && ticks < 2000) {
-        ControlValues c = values_with(0);
+        ControlValues c = values_with(0, world);
         phase_layer(w, o, c);
         o.PhaseTicks = 0;
         ticks++;
@@ -297,7 +298,7 @@ TEST_F(ActionTest, BowAndImpatienceTiming) {
     EXPECT_EQ(w.Phase, 7);
     EXPECT_EQ(ticks, 702);
     while (w.Phase == 7) {
-        ControlValues c = values_with(0);
+        ControlValues c = values_with(0, world);
         phase_layer(w, o, c);
     }
     EXPECT_EQ(w.Phase, 5);
@@ -307,15 +308,15 @@ TEST_F(ActionTest, BowAndImpatienceTiming) {
 TEST_F(ActionTest, FlinchReturnsToFreePlayOrTheAfterBoutPhase) {
     for (int state : {HiddenPart, BoutDecided}) {
         Wrestler& w = practice();
-        GameState = state;
-        int64_t sounds = SoundTriggerCount;
-        flinch(w);
-        EXPECT_EQ(SoundTriggerCount - sounds, 1);
-        EXPECT_EQ(RecentSoundTriggers[(SoundTriggerCount - 1) % RecentSoundTriggerCount].VoiceId,
-                  2);
+        bout.GameState = state;
+        physics.SoundCount = 0; // as a tick starts
+        flinch(physics, w);
+        ASSERT_EQ(physics.SoundCount, 1);
+        EXPECT_EQ(physics.Sounds[0].Effect, 5);
+        EXPECT_EQ(physics.Sounds[0].VoiceId, 2);
         int ticks = 0;
         while (w.Phase == 8 && ticks < 200) {
-            ControlValues c = values_with(0);
+            ControlValues c = values_with(0, world);
             phase_layer(w, w, c);
             ticks++;
         }
@@ -326,11 +327,11 @@ TEST_F(ActionTest, FlinchReturnsToFreePlayOrTheAfterBoutPhase) {
 }
 
 TEST_F(ActionTest, ComputerOpponent) {
-    start_bout();
+    start_bout(world);
     step(3);
-    GameState = BoutRunning;
-    Wrestler& w = Wrestlers[1];
-    Wrestler& o = Wrestlers[0];
+    bout.GameState = BoutRunning;
+    Wrestler& w = bout.Wrestlers[1];
+    Wrestler& o = bout.Wrestlers[0];
     auto place = [&](float ahead) {
         // Move o's pelvis straight ahead of w's along w's facing.
         Vec3 side = mat3_row(w.FigureBodies[Pelvis]->Orientation, 0);
@@ -342,7 +343,7 @@ TEST_F(ActionTest, ComputerOpponent) {
             for (Body* b : x->FigureBodies) b->Velocity = Vec3{0, 0, 0};
         }
     };
-    ControlValues c = values_with(0);
+    ControlValues c = values_with(0, world);
     w.Urge = 0;
     place(10);
     EXPECT_EQ(computer_commands(w, o, c), CommandWalk);
@@ -354,21 +355,21 @@ TEST_F(ActionTest, ComputerOpponent) {
     place(-10); // behind: never walk towards it
     EXPECT_EQ(computer_commands(w, o, c) & CommandWalk, 0);
 
-    GameState = BoutWaiting;
+    bout.GameState = BoutWaiting;
     place(30);
     for (int tick : {150, 151, 299, 300, 451}) {
-        TickCount = tick;
+        bout.TickCount = tick;
         bool start = tick % 300 > 150;
         EXPECT_EQ(computer_commands(w, o, c), start ? CommandStart : CommandWalk) << tick;
     }
 }
 
 TEST_F(ActionTest, ComputerInTheHiddenPartOnlyFlinches) {
-    start_hidden_part();
+    start_hidden_part(world);
     step(20);
-    Wrestler& w = Wrestlers[0];
-    ControlValues c = values_with(0);
-    w.FigureBodies[Pelvis]->LastContactTick = TickCount;
+    Wrestler& w = bout.Wrestlers[0];
+    ControlValues c = values_with(0, world);
+    w.FigureBodies[Pelvis]->LastContactTick = bout.TickCount;
     EXPECT_EQ(computer_commands(w, w, c), 0);
     EXPECT_EQ(w.Phase, 8);
 }

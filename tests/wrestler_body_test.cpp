@@ -13,9 +13,8 @@ namespace {
 struct WrestlerBodyTest : PhysicsWorldTest {
     Wrestler w;
     void build(float angle, Vec3 at = {0, 0, 0}) {
-        ASSERT_TRUE(build_wrestler(w, at, angle, 2));
-        WrestlersEnd = Wrestlers;
-        rebuild_joint_links();
+        ASSERT_TRUE(build_wrestler(physics, w, at, angle, 2));
+        rebuild_joint_links(physics);
     }
 };
 
@@ -72,7 +71,7 @@ TEST_F(WrestlerBodyTest, CentresAndMassesAtAngleZero) {
 TEST_F(WrestlerBodyTest, BuiltInOneRigidPoseAtAnyAngle) {
     for (float angle : {0.0f, 0.006283186f, 3.1478758f, -1.5770795f, 2.2f}) {
         SCOPED_TRACE(angle);
-        SetUp();
+        clear_physics_world(physics);
         build(angle, {3, 5, -7});
         for (int j = 0; j < FigureJointCount; j++) {
             const Joint& joint = *w.FigureJoints[j];
@@ -85,7 +84,7 @@ TEST_F(WrestlerBodyTest, BuiltInOneRigidPoseAtAnyAngle) {
         // Rest targets: the drives see no error, so at rest they do nothing.
         for (int j = 0; j < FigureJointCount; j++) w.Drives[j].Strength = 0.1f;
         for (Body* b : w.FigureBodies) b->Velocity = b->AngularVelocity = Vec3{0, 0, 0};
-        apply_joint_drives(w);
+        apply_wrestler_drives(w);
         for (Body* b : w.FigureBodies) EXPECT_LT(vec3_length_squared(b->AngularVelocity), 1e-15f);
     }
 }
@@ -109,7 +108,7 @@ TEST_F(WrestlerBodyTest, DriveLaw) {
     // Strength 0: nothing, whatever the targets.
     JointDrive off = {{1, 0, 0}, {0, 0, 1}, 0};
     w.Drives[Waist] = off;
-    apply_joint_drives(w);
+    apply_wrestler_drives(w);
     EXPECT_EQ(vec3_length_squared(a.AngularVelocity), 0.0f);
 
     // Relative spin beyond Strength: an impulse of exactly Strength * k against it.
@@ -118,7 +117,7 @@ TEST_F(WrestlerBodyTest, DriveLaw) {
     for (int i = 0; i < FigureJointCount; i++)
         if (i != Waist) w.Drives[i].Strength = 0;
     a.AngularVelocity = {0, 0.5f, 0};
-    apply_joint_drives(w);
+    apply_wrestler_drives(w);
     EXPECT_NEAR(a.AngularVelocity.y, 0.5f - a.InverseInertia * 0.1f * k, 1e-6f);
     EXPECT_NEAR(b.AngularVelocity.y, b.InverseInertia * 0.1f * k, 1e-6f);
 
@@ -126,42 +125,43 @@ TEST_F(WrestlerBodyTest, DriveLaw) {
     a.AngularVelocity = {0, 0.5f, 0};
     b.AngularVelocity = {0, 0, 0};
     make_static(b);
-    apply_joint_drives(w);
+    apply_wrestler_drives(w);
     EXPECT_EQ(b.AngularVelocity.y, 0.0f);
     EXPECT_LT(a.AngularVelocity.y, 0.5f);
 }
 
 TEST_F(WrestlerBodyTest, NoRoomBuildsNothing) {
-    while (BodyCount < MaxBodies - 14) make_box(1, -1, 1, 0, 0, 0, 0, 1);
-    int32_t bodies = BodyCount, joints = JointCount;
-    EXPECT_FALSE(build_wrestler(w, {0, 0, 0}, 0, 2));
-    EXPECT_EQ(BodyCount, bodies);
-    EXPECT_EQ(JointCount, joints);
+    while (physics.BodyCount < MaxBodies - 14) make_box(physics, 1, -1, 1, 0, 0, 0, 0, 1);
+    int32_t bodies = physics.BodyCount, joints = physics.JointCount;
+    EXPECT_FALSE(build_wrestler(physics, w, {0, 0, 0}, 0, 2));
+    EXPECT_EQ(physics.BodyCount, bodies);
+    EXPECT_EQ(physics.JointCount, joints);
 }
 
 TEST_F(WrestlerBodyTest, PreparedDrivesMatchTheDriveLawToTheBit) {
-    Score[0] = Score[1] = 0;
-    start_bout();
+    BoutState& bout = world.Bout;
+    start_bout(world);
     for (int i = 0; i < 2; i++)
         for (int j = 0; j < FigureJointCount; j++) {
-            Wrestlers[i].Drives[j].Strength = 0.05f;
-            Wrestlers[i].Drives[j].TargetAxis1 = vec3_normalized(Vec3{0.1f * j, -1, 0.3f});
+            bout.Wrestlers[i].Drives[j].Strength = 0.05f;
+            bout.Wrestlers[i].Drives[j].TargetAxis1 = vec3_normalized(Vec3{0.1f * j, -1, 0.3f});
         }
-    for (Body* b : Wrestlers[1].FigureBodies) b->AngularVelocity = Vec3{0.01f, -0.02f, 0.03f};
+    for (Body* b : bout.Wrestlers[1].FigureBodies) b->AngularVelocity = Vec3{0.01f, -0.02f, 0.03f};
     Body saved[2 * FigureBodyCount];
-    int first = Wrestlers[0].FigureBodies[0] - Bodies;
-    for (int i = 0; i < 2 * FigureBodyCount; i++) saved[i] = Bodies[first + i];
-    for (Wrestler* w = Wrestlers; w != WrestlersEnd; w++) apply_joint_drives(*w);
+    int first = bout.Wrestlers[0].FigureBodies[0] - physics.Bodies;
+    for (int i = 0; i < 2 * FigureBodyCount; i++) saved[i] = physics.Bodies[first + i];
+    for (int k = 0; k < bout.WrestlerCount; k++) apply_wrestler_drives(bout.Wrestlers[k]);
     Body reference[2 * FigureBodyCount];
     for (int i = 0; i < 2 * FigureBodyCount; i++) {
-        reference[i] = Bodies[first + i];
-        Bodies[first + i] = saved[i];
+        reference[i] = physics.Bodies[first + i];
+        physics.Bodies[first + i] = saved[i];
     }
-    prepare_all_joint_drives();
-    apply_all_joint_drives();
+    list_joint_drives(physics, bout);
+    prepare_joint_drives(physics);
+    apply_joint_drives(physics);
     for (int i = 0; i < 2 * FigureBodyCount; i++) {
-        EXPECT_EQ(Bodies[first + i].AngularVelocity.x, reference[i].AngularVelocity.x);
-        EXPECT_EQ(Bodies[first + i].AngularVelocity.y, reference[i].AngularVelocity.y);
-        EXPECT_EQ(Bodies[first + i].AngularVelocity.z, reference[i].AngularVelocity.z);
+        EXPECT_EQ(physics.Bodies[first + i].AngularVelocity.x, reference[i].AngularVelocity.x);
+        EXPECT_EQ(physics.Bodies[first + i].AngularVelocity.y, reference[i].AngularVelocity.y);
+        EXPECT_EQ(physics.Bodies[first + i].AngularVelocity.z, reference[i].AngularVelocity.z);
     }
 }

@@ -1,6 +1,7 @@
 #include "app/input.h"
 #include "game/arena.h"
 #include "game/game_flow.h"
+#include "game/world.h"
 #include "physics/world_step.h"
 #include "physics_fixture.h"
 #include "wrestler/control.h"
@@ -11,7 +12,22 @@ using namespace bb;
 
 namespace {
 
-using ControlTest = GameSceneTest;
+struct ControlTest : GameSceneTest {
+    BoutState& bout = world.Bout;
+    // A new world for each case of a table, as each test gets.
+    void renew_world() {
+        WorldSnapshot fresh;
+        save_world(*new_world(), fresh);
+        restore_world(world, fresh);
+        clear_physics_world(physics);
+        SetUp();
+    }
+    // The command words of this tick from the keys held, as the game tick reads them.
+    void read_held_keys() {
+        for (int set = 0; set < 2; set++)
+            bout.KeyCommands[set] = read_keys(InputState.KeyDown, set);
+    }
+};
 
 } // namespace
 
@@ -38,13 +54,14 @@ TEST(WrestlerGeometry, NegatedCosineAndDownCone) {
 }
 
 TEST_F(ControlTest, CommandWordMasking) {
-    start_bout();
-    Wrestler& w = Wrestlers[0];
-    ControlValues c = values_with(0);
+    start_bout(world);
+    Wrestler& w = bout.Wrestlers[0];
+    ControlValues c = values_with(0, world);
     InputState.KeyDown[ScanUp] = 1;
     InputState.KeyDown[ScanDown] = 1;
     InputState.KeyDown[ScanEnter] = 1;
     InputState.KeyDown[ScanW] = 1; // the other key set
+    read_held_keys();
     struct Case {
         int phase;
         int state;
@@ -57,15 +74,15 @@ TEST_F(ControlTest, CommandWordMasking) {
     };
     for (const Case& k : cases) {
         w.Phase = k.phase;
-        GameState = k.state;
-        EXPECT_EQ(command_word(w, Wrestlers[1], c), k.command) << k.phase << " " << k.state;
+        bout.GameState = k.state;
+        EXPECT_EQ(command_word(w, bout.Wrestlers[1], c), k.command) << k.phase << " " << k.state;
     }
     w.ControlSource = 1;
     w.Phase = 0;
-    GameState = BoutRunning;
-    EXPECT_EQ(command_word(w, Wrestlers[1], c), 4);
+    bout.GameState = BoutRunning;
+    EXPECT_EQ(command_word(w, bout.Wrestlers[1], c), 4);
     w.ControlSource = 7;
-    EXPECT_EQ(command_word(w, Wrestlers[1], c), 0);
+    EXPECT_EQ(command_word(w, bout.Wrestlers[1], c), 0);
 }
 
 TEST_F(ControlTest, RefereeWindowExemptionAndOutsideRule) {
@@ -86,50 +103,51 @@ TEST_F(ControlTest, RefereeWindowExemptionAndOutsideRule) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        SetUp();
-        start_bout();
+        renew_world();
+        start_bout(world);
         step(5);
-        GameState = BoutRunning;
-        BoutStartTick = TickCount - k.since_start;
-        Body& b = *Wrestlers[1].FigureBodies[k.body];
-        if (k.ground) b.LastGroundTick = TickCount;
-        if (k.outside) b.LastOutsideTick = TickCount;
-        int bodies = BodyCount;
-        controller_tick(Wrestlers[1], Wrestlers[0]);
-        EXPECT_EQ(GameState == BoutDecided, k.decided);
+        bout.GameState = BoutRunning;
+        bout.BoutStartTick = bout.TickCount - k.since_start;
+        Body& b = *bout.Wrestlers[1].FigureBodies[k.body];
+        if (k.ground) b.LastGroundTick = bout.TickCount;
+        if (k.outside) b.LastOutsideTick = bout.TickCount;
+        int bodies = physics.BodyCount;
+        controller_tick(physics, bout, bout.Wrestlers[1], bout.Wrestlers[0]);
+        EXPECT_EQ(bout.GameState == BoutDecided, k.decided);
         if (k.decided) {
-            EXPECT_EQ(LastWinner, 0);
-            EXPECT_EQ(Score[0], 1);
-            EXPECT_EQ(Score[1], 0);
-            EXPECT_EQ(Wrestlers[0].Phase, 5);
-            EXPECT_EQ(Wrestlers[1].Phase, 5);
-            EXPECT_EQ(BodyCount, bodies + 1); // the winner's cube
-            EXPECT_EQ(Bodies[bodies].TextureIndex, 2);
+            EXPECT_EQ(bout.LastWinner, 0);
+            EXPECT_EQ(bout.Score[0], 1);
+            EXPECT_EQ(bout.Score[1], 0);
+            EXPECT_EQ(bout.Wrestlers[0].Phase, 5);
+            EXPECT_EQ(bout.Wrestlers[1].Phase, 5);
+            EXPECT_EQ(physics.BodyCount, bodies + 1); // the winner's cube
+            EXPECT_EQ(physics.Bodies[bodies].TextureIndex, 2);
         }
     }
 }
 
 TEST_F(ControlTest, WalkingImpulseTendsTo0768) {
-    start_hidden_part();
-    Wrestlers[0].ControlSource = 0;
+    start_hidden_part(world);
+    bout.Wrestlers[0].ControlSource = 0;
     InputState.KeyDown[ScanUp] = 1;
+    read_held_keys();
     step(150);
-    float drive = std::sqrt(vec3_length_squared(Wrestlers[0].WalkDrive));
+    float drive = std::sqrt(vec3_length_squared(bout.Wrestlers[0].WalkDrive));
     EXPECT_NEAR(drive, 0.768f * (1 - std::pow(0.96f, 150.0f)), 0.005f);
 }
 
 TEST_F(ControlTest, BalanceGainRampsAndTheFigureStands) {
-    start_hidden_part();
+    start_hidden_part(world);
     step(100);
-    EXPECT_NEAR(Wrestlers[0].BalanceGain, 1 - std::pow(0.99, 100), 1e-4);
+    EXPECT_NEAR(bout.Wrestlers[0].BalanceGain, 1 - std::pow(0.99, 100), 1e-4);
     step(900);
-    EXPECT_GT(Wrestlers[0].FigureBodies[Head]->Position.y, 24.0f);
+    EXPECT_GT(bout.Wrestlers[0].FigureBodies[Head]->Position.y, 24.0f);
 }
 
 TEST_F(ControlTest, TurnsKeepTheFeetSymmetricOrAreRefused) {
-    start_hidden_part();
-    Wrestler& w = Wrestlers[0];
-    ControlValues c = values_with(0);
+    start_hidden_part(world);
+    Wrestler& w = bout.Wrestlers[0];
+    ControlValues c = values_with(0, world);
     c.TurnGain = 1;
     c.TurnCommand = 1.3f; // foot 0 would come within 0.2 of the centre line
     synthesise_pose(w, w, c);
@@ -159,16 +177,16 @@ TEST_F(ControlTest, BalanceStepConditions) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        SetUp();
-        start_hidden_part();
-        Wrestler& w = Wrestlers[0];
+        renew_world();
+        start_hidden_part(world);
+        Wrestler& w = bout.Wrestlers[0];
         w.FootTarget[0] = {1.1f, -7.9f, 0};
         w.FootTarget[1] = {-1.1f, -7.9f, 0};
-        TickCount = k.tick;
+        bout.TickCount = k.tick;
         int touched = k.feet_touching ? k.tick - 5 : k.tick - 30;
         w.FigureBodies[Foot0]->LastContactTick = touched;
         w.FigureBodies[Foot1]->LastContactTick = touched;
-        ControlValues c = values_with(0);
+        ControlValues c = values_with(0, world);
         c.Centre = {0, 0, 2}; // the centre well ahead of the support
         c.HoldSteps = k.hold;
         gait_stand(w, c);
@@ -177,13 +195,13 @@ TEST_F(ControlTest, BalanceStepConditions) {
 }
 
 TEST_F(ControlTest, StraightAheadBalanceStep) {
-    start_hidden_part();
-    Wrestler& w = Wrestlers[0];
+    start_hidden_part(world);
+    Wrestler& w = bout.Wrestlers[0];
     w.FootTarget[0] = {1.1f, -7.9f, 0};
     w.FootTarget[1] = {-1.1f, -7.9f, 0};
-    TickCount = 300;
+    bout.TickCount = 300;
     w.FigureBodies[Foot0]->LastContactTick = 299;
-    ControlValues c = values_with(0);
+    ControlValues c = values_with(0, world);
     c.Centre = {0, 0, 2};
     gait_stand(w, c);
     ASSERT_EQ(w.Gait, 8);
@@ -195,10 +213,10 @@ TEST_F(ControlTest, StraightAheadBalanceStep) {
 }
 
 TEST_F(ControlTest, StanceResetOnThe90thStandingTick) {
-    start_hidden_part();
-    Wrestler& w = Wrestlers[0];
+    start_hidden_part(world);
+    Wrestler& w = bout.Wrestlers[0];
     w.GaitTicks = 88;
-    ControlValues c = values_with(0);
+    ControlValues c = values_with(0, world);
     gait_stand(w, c);
     EXPECT_EQ(w.Gait, 0);
     gait_stand(w, c);
@@ -207,7 +225,7 @@ TEST_F(ControlTest, StanceResetOnThe90thStandingTick) {
     EXPECT_NEAR(w.StepVector.x, -0.6f, 1e-6f);
     int ticks = 0;
     while (w.Gait != 0 && ticks < 100) {
-        ControlValues s = values_with(0);
+        ControlValues s = values_with(0, world);
         if (w.Gait == 8)
             gait_push_off(w, s);
         else
