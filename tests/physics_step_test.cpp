@@ -5,6 +5,7 @@
 #include "physics_fixture.h"
 
 #include <cmath>
+#include <vector>
 
 using namespace bb;
 
@@ -72,8 +73,10 @@ TEST_F(StepTest, DroppedBoxSoundsOnceSettlesAndSleeps) {
     ground->SoundId = 2; // a static body never sounds
     ground->SoundGain = 1.0f;
     int ticks = 0;
+    std::vector<SoundEvent> sounds; // each tick's, as the audio side would take them
     while (!box->Asleep && ticks < 2000) {
         step(1);
+        sounds.insert(sounds.end(), physics.Sounds, physics.Sounds + physics.SoundCount);
         ticks++;
         if (!box->Asleep) {
             ASSERT_LE(box->RestTicks, 30);
@@ -83,8 +86,8 @@ TEST_F(StepTest, DroppedBoxSoundsOnceSettlesAndSleeps) {
     EXPECT_EQ(box->RestTicks, 31);
     // Touching the ground up to the tick it fell asleep, stamped with that tick.
     EXPECT_EQ(box->LastGroundTick, world.Bout.TickCount);
-    ASSERT_EQ(physics.SoundCount, 1);
-    const SoundEvent& t = physics.Sounds[0];
+    ASSERT_EQ(sounds.size(), 1u);
+    const SoundEvent& t = sounds[0];
     EXPECT_EQ(t.Effect, 6);
     EXPECT_FLOAT_EQ(t.Frequency, std::pow(48.0f / 170.0f, -0.25f));
     EXPECT_GT(t.Volume, 0.3f * 0.01f);
@@ -97,7 +100,7 @@ TEST_F(StepTest, DroppedBoxSoundsOnceSettlesAndSleeps) {
     EXPECT_EQ(box->Velocity.y, v.y);
     EXPECT_EQ(box->Position.y, p.y);
     EXPECT_NEAR(box->ImpactPeak, std::pow(0.94f, 10.0f), 1e-6f);
-    EXPECT_EQ(physics.SoundCount, 1);
+    EXPECT_EQ(physics.SoundCount, 0); // silent while asleep
 }
 
 TEST_F(StepTest, ImpactSoundVolumeIsTotalTimesGain) {

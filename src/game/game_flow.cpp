@@ -20,6 +20,10 @@ static void continue_demo(World& world) {
 }
 
 void world_step(World& world) {
+    // The events of the last tick have been delivered, or nobody wants them.
+    world.Physics.SoundCount = 0;
+    world.Physics.EmptyPieces = 0;
+    world.Bout.MusicCue = -1;
     clear_text_queue(world.Texts);
     world.SceneColour = scene_fade(8 * world.Bout.TickCount);
     list_joint_drives(world.Physics, world.Bout);
@@ -45,9 +49,6 @@ DemoBoutResult play_demo_bout(World& world, int32_t number, int32_t max_ticks) {
 
 void game_tick(World& world, InputStateRecord& input, uint8_t draw) {
     BoutState& bout = world.Bout;
-    world.Physics.SoundCount = 0;
-    world.Physics.EmptyPieces = 0;
-    bout.MusicCue = -1;
     bout.KeyCommands[0] = read_keys(input.KeyDown, 0);
     bout.KeyCommands[1] = read_keys(input.KeyDown, 1);
     bout.TickCount++;

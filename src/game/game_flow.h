@@ -22,8 +22,9 @@ struct DemoBoutResult {
 };
 DemoBoutResult play_demo_bout(World& world, int32_t number, int32_t max_ticks);
 
-// The simulation of one tick after the camera: texts emptied, scene fade set,
-// the physics step, then the wrestler controllers.
+// The simulation of one tick after the camera: the last tick's events and
+// texts emptied, scene fade set, the physics step, then the wrestler
+// controllers.
 void world_step(World& world);
 
 } // namespace bb

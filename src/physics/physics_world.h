@@ -20,7 +20,8 @@ struct SoundEvent {
     float Volume;    // linear; 1 is full level
     int32_t VoiceId; // 0, or a voice whose previous sound this one cuts
 };
-constexpr int MaxSoundEvents = 256;
+// Far more than a tick asks for: the mixer plays at most 120 of an effect at once.
+constexpr int MaxSoundEvents = 1024;
 
 // A joint the solver drives towards a wanted pose in each of its passes.
 struct DrivenJoint {
