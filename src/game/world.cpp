@@ -43,11 +43,12 @@ size_t span(const void* from, const void* to) {
 // The parts of a world a snapshot holds, in order: the head of the world up
 // to the text vertices, the text vertices in use, the head of the physics up
 // to the bodies, then each physics array as far as it is used.
-template <typename Visit> void visit_parts(World& world, Visit&& visit) {
-    PhysicsWorld& p = world.Physics;
-    visit(static_cast<void*>(&world), span(&world, world.Texts.Vertices));
+// W is World or const World.
+template <typename W, typename Visit> void visit_parts(W& world, Visit&& visit) {
+    auto& p = world.Physics;
+    visit(&world, span(&world, world.Texts.Vertices));
     visit(world.Texts.Vertices, sizeof(TextVertex) * static_cast<size_t>(world.Texts.Count));
-    visit(static_cast<void*>(&p), span(&p, p.Bodies));
+    visit(&p, span(&p, p.Bodies));
     visit(p.Bodies, sizeof(Body) * static_cast<size_t>(p.BodyCount));
     visit(p.Joints, sizeof(Joint) * static_cast<size_t>(p.JointCount));
     visit(p.JointLinkPool, sizeof(JointLink) * static_cast<size_t>(p.JointLinkCount));
@@ -132,12 +133,11 @@ void rebase_world(World& world, ptrdiff_t delta) {
 } // namespace
 
 void save_world(const World& world, WorldSnapshot& snapshot) {
-    World& source = const_cast<World&>(world); // only read: the visitor is shared with restore
     size_t total = 0;
-    visit_parts(source, [&](void*, size_t n) { total += n; });
+    visit_parts(world, [&](const void*, size_t n) { total += n; });
     snapshot.Bytes.resize(total);
     unsigned char* out = snapshot.Bytes.data();
-    visit_parts(source, [&](void* from, size_t n) {
+    visit_parts(world, [&](const void* from, size_t n) {
         std::memcpy(out, from, n);
         out += n;
     });

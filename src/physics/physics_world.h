@@ -36,8 +36,8 @@ constexpr int MaxDrivenJoints = 64;
 constexpr int PoolVertices = 32768, PoolFaceRefs = 131072, PoolFaces = 32768;
 
 struct PhysicsWorld {
-    // The small state comes first; save_physics copies it whole. The arrays
-    // from Bodies on are copied as far as they are used.
+    // The small state comes first; a world's snapshot copies it whole. The
+    // arrays from Bodies on are copied as far as they are used.
     int32_t BodyCount;
     int32_t JointCount;
     int32_t JointLinkCount;
