@@ -100,10 +100,14 @@ void vec3_rotate_axis(Vec3& v, Vec3 k, float co, float si) {
              v.z * co + k.z * f + c.z * si};
 }
 
-void vec3_rotate_by_vector(Vec3& v, Vec3 w) {
+AxisTurn axis_turn(Vec3 w) {
     float angle = float_sqrt(vec3_length_squared(w));
-    Vec3 k = vec3_normalized(w);
-    vec3_rotate_axis(v, k, float_cos(angle), float_sin(angle));
+    return AxisTurn{vec3_normalized(w), float_cos(angle), float_sin(angle)};
+}
+
+void vec3_rotate_by_vector(Vec3& v, Vec3 w) {
+    AxisTurn t = axis_turn(w);
+    vec3_rotate_axis(v, t.Axis, t.Cos, t.Sin);
 }
 
 float angle_atan2(float y, float x) {

@@ -80,6 +80,13 @@ void mat3_pre_rotate_y(Mat3& m, float t);
 void vec3_rotate_axis(Vec3& v, Vec3 k, float co, float si);
 // Turns v about w by the angle |w|; a zero w leaves v unchanged.
 void vec3_rotate_by_vector(Vec3& v, Vec3 w);
+// The turn of vec3_rotate_by_vector made once, for turning several vectors
+// by the same w with vec3_rotate_axis: the same results, one sin and cos.
+struct AxisTurn {
+    Vec3 Axis;
+    float Cos, Sin;
+};
+AxisTurn axis_turn(Vec3 w);
 
 float angle_atan2(float y, float x);
 // The library's functions in double, stored back as float.

@@ -45,18 +45,37 @@ Vec3 heap_pop(PlaneHeap& heap) {
     return result;
 }
 
+static bool spheres_meet(const Body& a, const Body& b) {
+    float reach = a.Radius + b.Radius;
+    return reach * reach > vec3_length_squared(vec3_sub(a.Position, b.Position));
+}
+
 void detect_collisions(PhysicsWorld& world) {
-    for (int i = 1; i < world.BodyCount; i++) {
+    // The bodies still in the world, and those of them impulses can move, in
+    // array order. A still body is tested only against movable ones: pairs of
+    // two static bodies never meet. Removal and fixing do not change while
+    // the pairs are tested; waking does, so it is read as the pair comes up.
+    int16_t present[MaxBodies], movable[MaxBodies];
+    int present_count = 0, movable_count = 0;
+    for (int i = 0; i < world.BodyCount; i++) {
+        const Body& b = world.Bodies[i];
+        if (b.Removed) continue;
+        present[present_count++] = static_cast<int16_t>(i);
+        if (!b.Fixed) movable[movable_count++] = static_cast<int16_t>(i);
+    }
+    for (int p = 1; p < present_count; p++) {
+        int i = present[p];
         Body& bi = world.Bodies[i];
-        if (bi.Removed) continue;
-        bool moving = !bi.Fixed && !bi.Asleep;
-        for (int j = 0; j < i; j++) {
-            Body& bj = world.Bodies[j];
-            if (bj.Removed) continue;
-            if (!moving && (bj.Asleep || bj.Fixed)) continue;
-            float reach = bi.Radius + bj.Radius;
-            if (reach * reach > vec3_length_squared(vec3_sub(bi.Position, bj.Position)))
-                collide_pair(world, bi, bj);
+        if (!bi.Fixed && !bi.Asleep) {
+            for (int q = 0; q < p; q++) {
+                Body& bj = world.Bodies[present[q]];
+                if (spheres_meet(bi, bj)) collide_pair(world, bi, bj);
+            }
+        } else {
+            for (int q = 0; q < movable_count && movable[q] < i; q++) {
+                Body& bj = world.Bodies[movable[q]];
+                if (!bj.Asleep && spheres_meet(bi, bj)) collide_pair(world, bi, bj);
+            }
         }
     }
 }

@@ -43,6 +43,10 @@ void prepare_joint(Joint& j) {
     Vec3 h = body_to_world(b, j.AnchorB);
     j.WorldAnchorA = l;
     j.WorldAnchorB = h;
+    j.OffsetA = vec3_sub(l, a.Position);
+    j.OffsetB = vec3_sub(h, b.Position);
+    j.Drift = vec3_scale(vec3_sub(h, l), 0.03f);
+    j.RowScale = 0.9f / s;
     j.InverseK = mat3_inverse(mat3_add(response_matrix(a, l), response_matrix(b, h)));
 
     Vec3 a1 = dir(a, j.AxisA), b1 = dir(b, j.AxisB);
@@ -92,9 +96,8 @@ void prepare_joint(Joint& j) {
 static void solve_angular_row(Joint& j, Vec3 w, float& accumulated) {
     Body& a = *j.BodyA;
     Body& b = *j.BodyB;
-    float s = a.InverseInertia + b.InverseInertia;
     float next =
-        0.9f / s * vec3_dot(vec3_sub(a.AngularVelocity, b.AngularVelocity), w) + accumulated;
+        j.RowScale * vec3_dot(vec3_sub(a.AngularVelocity, b.AngularVelocity), w) + accumulated;
     if (!(next >= 0.0f)) next = 0.0f;
     float delta = next - accumulated;
     accumulated = next;
@@ -105,12 +108,10 @@ static void solve_angular_row(Joint& j, Vec3 w, float& accumulated) {
 void solve_joint(Joint& j) {
     Body& a = *j.BodyA;
     Body& b = *j.BodyB;
-    Vec3 l = j.WorldAnchorA;
-    Vec3 h = j.WorldAnchorB;
-    Vec3 u = vec3_sub(point_velocity(a, l), point_velocity(b, h));
-    Vec3 impulse = mat3_mul_vec(j.InverseK, vec3_sub(u, vec3_scale(vec3_sub(h, l), 0.03f)));
-    apply_impulse(a, l, vec3_negate(impulse));
-    apply_impulse(b, h, impulse);
+    Vec3 u = vec3_sub(offset_velocity(a, j.OffsetA), offset_velocity(b, j.OffsetB));
+    Vec3 impulse = mat3_mul_vec(j.InverseK, vec3_sub(u, j.Drift));
+    apply_offset_impulse(a, j.OffsetA, vec3_negate(impulse));
+    apply_offset_impulse(b, j.OffsetB, impulse);
     if (j.ActiveLimits & 4) solve_angular_row(j, j.TwistAxis, j.TwistImpulse);
     if (j.ActiveLimits & 1) solve_angular_row(j, j.ConeAxis, j.ConeImpulse);
     if (j.ActiveLimits & 2) solve_angular_row(j, j.TwistAxis, j.TwistImpulse);
@@ -128,32 +129,41 @@ Vec3 drive_turn(const Joint& j, const JointDrive& d) {
     return v;
 }
 
-void drive_joint(Joint& j, const JointDrive& d, Vec3 turn) {
+// The torque factor k is 0.7 over the bodies' summed inverse inertias.
+static void drive_joint_by(Joint& j, float strength, Vec3 turn, float k) {
     Body& a = *j.BodyA;
     Body& b = *j.BodyB;
     Vec3 v = turn;
     vec3_sub_from(v, vec3_sub(a.AngularVelocity, b.AngularVelocity));
     float len2 = vec3_length_squared(v);
-    if (len2 > d.Strength * d.Strength) {
+    if (len2 > strength * strength) {
         float len = float_sqrt(len2);
-        v = vec3_scale(v, d.Strength);
+        v = vec3_scale(v, strength);
         v = Vec3{v.x / len, v.y / len, v.z / len};
     }
-    float k = 0.7f / (a.InverseInertia + b.InverseInertia);
     apply_joint_torque(j, vec3_scale(v, k));
+}
+
+static float drive_factor(const Joint& j) {
+    return 0.7f / (j.BodyA->InverseInertia + j.BodyB->InverseInertia);
+}
+
+void drive_joint(Joint& j, const JointDrive& d, Vec3 turn) {
+    drive_joint_by(j, d.Strength, turn, drive_factor(j));
 }
 
 void prepare_joint_drives(PhysicsWorld& world) {
     for (int i = 0; i < world.DrivenJointCount; i++) {
         DrivenJoint& d = world.DrivenJoints[i];
         d.Turn = drive_turn(*d.Joint, *d.Drive);
+        d.Factor = drive_factor(*d.Joint);
     }
 }
 
 void apply_joint_drives(PhysicsWorld& world) {
     for (int i = 0; i < world.DrivenJointCount; i++) {
         DrivenJoint& d = world.DrivenJoints[i];
-        drive_joint(*d.Joint, *d.Drive, d.Turn);
+        drive_joint_by(*d.Joint, d.Drive->Strength, d.Turn, d.Factor);
     }
 }
 

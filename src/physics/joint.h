@@ -22,6 +22,9 @@ struct Joint {
     int32_t ActiveLimits;  // 1 cone, 2 twist limit, 4 twist lock
     Vec3 WorldAnchorA;     // solver state: the anchors in the world this tick
     Vec3 WorldAnchorB;     //   (the poses do not change during the passes)
+    Vec3 OffsetA, OffsetB; // solver state: each world anchor less its body's Position
+    Vec3 Drift;            // solver state: 3% of the anchors' separation
+    float RowScale;        // solver state: 0.9 over the bodies' summed inverse inertias
 };
 
 struct JointLink {

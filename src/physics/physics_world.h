@@ -27,7 +27,8 @@ constexpr int MaxSoundEvents = 1024;
 struct DrivenJoint {
     bb::Joint* Joint;
     const JointDrive* Drive;
-    Vec3 Turn; // the pose part of the drive, made once a tick before the passes
+    Vec3 Turn;    // the pose part of the drive, made once a tick before the passes
+    float Factor; // its torque per unit of turn, made then too
 };
 constexpr int MaxDrivenJoints = 64;
 

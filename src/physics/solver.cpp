@@ -16,7 +16,6 @@
 namespace bb {
 
 static void solve_contact(Contact& c, int pass) {
-    if (c.PassesLeft == 0) return;
     c.PassesLeft--;
     Vec3 d;
     if (pass == 0) {
@@ -105,10 +104,7 @@ static void process_impacts(PhysicsWorld& world) {
     world.ContactCacheCount = static_cast<int32_t>(writer - world.ContactCachePool);
 }
 
-void collide_and_solve(PhysicsWorld& world) {
-    world.ContactCount = 0;
-    world.PenetrationCount = 0;
-    detect_collisions(world);
+void prepare_solver(PhysicsWorld& world) {
     for (int i = 0; i < world.JointCount; i++) {
         Joint& j = world.Joints[i];
         if (!j.BodyA->Removed && !j.BodyB->Removed) prepare_joint(j);
@@ -121,12 +117,42 @@ void collide_and_solve(PhysicsWorld& world) {
             mat3_add(response_matrix(*c.BodyA, c.Point), response_matrix(*c.BodyB, c.Point)));
     }
     prepare_joint_drives(world);
+}
+
+int list_live_contacts(const PhysicsWorld& world, int16_t* live) {
+    int count = 0;
+    for (int i = 0; i < world.ContactCount; i++)
+        if (world.Contacts[i].PassesLeft > 0) live[count++] = static_cast<int16_t>(i);
+    return count;
+}
+
+int solve_contact_pass(PhysicsWorld& world, int16_t* live, int count, int pass) {
+    int kept = 0;
+    for (int k = 0; k < count; k++) {
+        Contact& c = world.Contacts[live[k]];
+        solve_contact(c, pass);
+        if (c.PassesLeft > 0) live[kept++] = live[k];
+    }
+    return kept;
+}
+
+void solve_joint_pass(PhysicsWorld& world) {
+    for (int i = 0; i < world.JointCount; i++) {
+        Joint& j = world.Joints[i];
+        if (!j.BodyA->Removed && !j.BodyB->Removed) solve_joint(j);
+    }
+}
+
+void collide_and_solve(PhysicsWorld& world) {
+    world.ContactCount = 0;
+    world.PenetrationCount = 0;
+    detect_collisions(world);
+    prepare_solver(world);
+    int16_t live[MaxContacts];
+    int live_count = list_live_contacts(world, live);
     for (int pass = 0; pass < SolverPasses; pass++) {
-        for (int i = 0; i < world.ContactCount; i++) solve_contact(world.Contacts[i], pass);
-        for (int i = 0; i < world.JointCount; i++) {
-            Joint& j = world.Joints[i];
-            if (!j.BodyA->Removed && !j.BodyB->Removed) solve_joint(j);
-        }
+        live_count = solve_contact_pass(world, live, live_count, pass);
+        solve_joint_pass(world);
         apply_joint_drives(world);
     }
     process_impacts(world);

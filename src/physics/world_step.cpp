@@ -29,10 +29,11 @@ void integrate_body(Body& b) {
     if (b.Removed || b.Fixed) return;
     if (!b.Asleep) {
         Mat3& o = b.Orientation;
+        AxisTurn turn = axis_turn(b.AngularVelocity);
         Vec3 rows[3];
         for (int r = 0; r < 3; r++) {
             rows[r] = mat3_row(o, r);
-            vec3_rotate_by_vector(rows[r], b.AngularVelocity);
+            vec3_rotate_axis(rows[r], turn.Axis, turn.Cos, turn.Sin);
         }
         vec3_normalize(rows[0]);
         vec3_normalize(rows[1]);

@@ -14,7 +14,7 @@ void list_joint_drives(PhysicsWorld& world, const BoutState& bout) {
     for (int k = 0; k < bout.WrestlerCount; k++) {
         const Wrestler& w = bout.Wrestlers[k];
         for (int j = 0; j < FigureJointCount; j++)
-            world.DrivenJoints[world.DrivenJointCount++] = DrivenJoint{w.FigureJoints[j], &w.Drives[j], Vec3{0, 0, 0}};
+            world.DrivenJoints[world.DrivenJointCount++] = DrivenJoint{w.FigureJoints[j], &w.Drives[j], Vec3{0, 0, 0}, 0.0f};
     }
 }
 
