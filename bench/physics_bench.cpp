@@ -1,8 +1,10 @@
+#include "app/input.h"
 #include "game/arena.h"
 #include "game/game_flow.h"
 #include "game/world.h"
 #include "physics/body.h"
 #include "physics/collide.h"
+#include "physics/solver.h"
 #include "physics/world_step.h"
 #include "scenes/physics_scenes.h"
 
@@ -96,6 +98,80 @@ static void BM_world_step_bout_with_wrestlers(benchmark::State& state) {
     state.counters["bodies"] = world->Physics.BodyCount;
 }
 BENCHMARK(BM_world_step_bout_with_wrestlers)->Unit(benchmark::kMicrosecond);
+
+// The same ticks as the game runs them, what the headless summary's
+// sim_us_per_tick times: keys, camera, the world step with both controllers,
+// and the texts of a drawn tick.
+static void BM_game_tick_bout_with_wrestlers(benchmark::State& state) {
+    std::unique_ptr<World> world = new_world();
+    InputStateRecord input = {};
+    input.ClickX = input.ClickY = -1;
+    int since_build = 1000;
+    for (auto _ : state) {
+        if (since_build == 1000) {
+            state.PauseTiming();
+            start_settled_bout(*world);
+            since_build = 0;
+            state.ResumeTiming();
+        }
+        game_tick(*world, input, 1);
+        since_build++;
+    }
+    state.counters["bodies"] = world->Physics.BodyCount;
+}
+BENCHMARK(BM_game_tick_bout_with_wrestlers)->Unit(benchmark::kMicrosecond);
+
+// Tick 1000 of a bout, its contacts found and the passes prepared.
+static void prepare_bout_passes(World& world) {
+    start_settled_bout(world);
+    step_scene(world, 700);
+    PhysicsWorld& physics = world.Physics;
+    physics.ContactCount = 0;
+    physics.PenetrationCount = 0;
+    detect_collisions(physics);
+    prepare_solver(physics);
+}
+
+// Time per element of one solver pass, shown in nanoseconds as "ns_per_...".
+static benchmark::Counter per_element(benchmark::State& state, int elements) {
+    return benchmark::Counter(1e-9 * static_cast<double>(state.iterations()) * elements,
+                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// One pass over the bout's contacts, again and again: none runs out of passes.
+static void BM_contact_pass_bout(benchmark::State& state) {
+    std::unique_ptr<World> world = new_world();
+    prepare_bout_passes(*world);
+    PhysicsWorld& physics = world->Physics;
+    for (int i = 0; i < physics.ContactCount; i++) physics.Contacts[i].PassesLeft = 1 << 30;
+    int16_t live[MaxContacts];
+    int count = list_live_contacts(physics, live);
+    for (auto _ : state) count = solve_contact_pass(physics, live, count, 1);
+    state.counters["contacts"] = count;
+    state.counters["ns_per_contact_pass"] = per_element(state, count);
+}
+BENCHMARK(BM_contact_pass_bout);
+
+// One pass over the bout's joints (the drives apart).
+static void BM_joint_pass_bout(benchmark::State& state) {
+    std::unique_ptr<World> world = new_world();
+    prepare_bout_passes(*world);
+    for (auto _ : state) solve_joint_pass(world->Physics);
+    state.counters["joints"] = world->Physics.JointCount;
+    state.counters["ns_per_joint_pass"] = per_element(state, world->Physics.JointCount);
+}
+BENCHMARK(BM_joint_pass_bout);
+
+// One pass of the wrestlers' joint drives.
+static void BM_joint_drive_pass_bout(benchmark::State& state) {
+    std::unique_ptr<World> world = new_world();
+    prepare_bout_passes(*world);
+    for (auto _ : state) apply_joint_drives(world->Physics);
+    state.counters["drives"] = world->Physics.DrivenJointCount;
+    state.counters["ns_per_drive_pass"] =
+        per_element(state, world->Physics.DrivenJointCount);
+}
+BENCHMARK(BM_joint_drive_pass_bout);
 
 // Saving a bout world at tick 1000 and restoring it: what an instant replay
 // or a rollback pays. The snapshot's storage is reused from the first save on.

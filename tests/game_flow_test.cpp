@@ -316,6 +316,39 @@ TEST_F(GameFlowTest, TextQuads) {
     EXPECT_EQ(queue.Count, 1365 * 18);
 }
 
+// Every corner of every glyph is exactly the point the wobble gives for it,
+// whether the glyph follows another on its line or starts a new one.
+TEST_F(GameFlowTest, TextCornersAreTheWobbledPoints) {
+    TextFrame frame = {};
+    mat3_identity(frame.CameraMatrix);
+    frame.Tick = 1234;
+    TextQueueState& queue = world.Texts;
+    clear_text_queue(queue);
+    draw_text(queue, frame, 0.1f, 0.2f, "abc\nde", 0xFFFFFFFFu);
+    ASSERT_EQ(queue.Count, 5 * 18);
+    const float pens[5][2] = {{0.1f, 0.2f},
+                              {0.1f + 0.025f, 0.2f},
+                              {0.1f + 0.025f + 0.025f, 0.2f},
+                              {0.1f, 0.2f - 0.038f},
+                              {0.1f + 0.025f, 0.2f - 0.038f}};
+    for (int g = 0; g < 5; g++) {
+        float x = pens[g][0], y = pens[g][1];
+        // The glyph's own layer: tl, tr, bl, tr, br, bl.
+        const Vec3 corners[6] = {text_point_to_world(frame, x, y),
+                                 text_point_to_world(frame, x + 0.025f, y),
+                                 text_point_to_world(frame, x, y - 0.038f),
+                                 text_point_to_world(frame, x + 0.025f, y),
+                                 text_point_to_world(frame, x + 0.025f, y - 0.038f),
+                                 text_point_to_world(frame, x, y - 0.038f)};
+        for (int k = 0; k < 6; k++) {
+            const TextVertex& v = queue.Vertices[g * 18 + 12 + k];
+            EXPECT_EQ(v.X, corners[k].x) << "glyph " << g << " corner " << k;
+            EXPECT_EQ(v.Y, corners[k].y) << "glyph " << g << " corner " << k;
+            EXPECT_EQ(v.Z, corners[k].z) << "glyph " << g << " corner " << k;
+        }
+    }
+}
+
 // Demo bouts differ by their number, and a number always gives the same bout.
 TEST_F(GameFlowTest, DemoBoutsAreSeededFromTheirNumber) {
     auto start_of = [&](int32_t number) {

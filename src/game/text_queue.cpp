@@ -18,10 +18,18 @@ static void log_text(QueuedTextLog& log, const char* text) {
     log.Used += static_cast<int32_t>(n);
 }
 
-Vec3 text_point_to_world(const TextFrame& frame, float x, float y) {
+// The wobble's phases depend on the tick only: a text makes them once.
+struct TextPhases {
+    float A, B;
+};
+
+static TextPhases text_phases(const TextFrame& frame) {
     float t = frame.Tick * 0.02f;
-    float a = 1.1f * (float_cos(1.37f * t) + t);
-    float b = float_sin(1.77f * t) + t;
+    return TextPhases{1.1f * (float_cos(1.37f * t) + t), float_sin(1.77f * t) + t};
+}
+
+static Vec3 phased_point_to_world(const TextFrame& frame, TextPhases phases, float x, float y) {
+    float a = phases.A, b = phases.B;
     Vec3 p = {x, y, 1.0f};
     Vec3 w = vec3_normalized(p);
     w.z = 1.0f;
@@ -33,6 +41,10 @@ Vec3 text_point_to_world(const TextFrame& frame, float x, float y) {
                     mat3_transpose_mul_vec(vec3_add(p, w), frame.CameraMatrix));
 }
 
+Vec3 text_point_to_world(const TextFrame& frame, float x, float y) {
+    return phased_point_to_world(frame, text_phases(frame), x, y);
+}
+
 static void push_vertex(TextQueueState& queue, Vec3 p, uint32_t colour, float u, float v) {
     queue.Vertices[queue.Count++] = TextVertex{p.x, p.y, p.z, colour, u, v};
 }
@@ -42,13 +54,20 @@ void draw_text(TextQueueState& queue, const TextFrame& frame, float x, float y, 
     log_text(queue.Log, text);
     Vec3 o = mat3_transpose_mul_vec(Vec3{0.004f, 0.004f, 0.0f}, frame.CameraMatrix);
     uint32_t black = colour & 0xFF000000u;
+    TextPhases phases = text_phases(frame);
     float pen_x = x, pen_y = y;
+    // A glyph's left corners are the right ones of the glyph before it on
+    // the same line: the pen moves by the same sum.
+    bool carried = false;
+    Vec3 next_tl = {}, next_bl = {};
     for (const char* c = text; *c; c++) {
         if (queue.Count + 18 > MaxTextVertices) return;
-        Vec3 tl = text_point_to_world(frame, pen_x, pen_y);
-        Vec3 tr = text_point_to_world(frame, pen_x + 0.025f, pen_y);
-        Vec3 br = text_point_to_world(frame, pen_x + 0.025f, pen_y - 0.038f);
-        Vec3 bl = text_point_to_world(frame, pen_x, pen_y - 0.038f);
+        Vec3 tl = carried ? next_tl : phased_point_to_world(frame, phases, pen_x, pen_y);
+        Vec3 tr = phased_point_to_world(frame, phases, pen_x + 0.025f, pen_y);
+        Vec3 br = phased_point_to_world(frame, phases, pen_x + 0.025f, pen_y - 0.038f);
+        Vec3 bl = carried ? next_bl : phased_point_to_world(frame, phases, pen_x, pen_y - 0.038f);
+        next_tl = tr;
+        next_bl = br;
         // Codes from 128 up are negative as signed bytes: their rows are negative.
         int code = static_cast<signed char>(*c);
         float cu = (code & 15) * 0.0625f, cv = (code / 16) * 0.0625f;
@@ -68,8 +87,10 @@ void draw_text(TextQueueState& queue, const TextFrame& frame, float x, float y, 
             pen_x = x;
             pen_y -= 0.038f;
             c++;
+            carried = false;
         } else {
             pen_x += 0.025f;
+            carried = true;
         }
     }
 }

@@ -1,0 +1,105 @@
+// A tick of the simulation takes no memory from the heap: every array is a
+// fixed one of the world. The global operator new of this test binary counts
+// the allocations of its own thread while a test asks it to, and otherwise
+// only forwards to malloc, so the other tests run as before.
+#include "app/input.h"
+#include "game/arena.h"
+#include "game/game_flow.h"
+#include "game/menu.h"
+#include "game/world.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+thread_local bool Counting = false;
+thread_local long Allocations = 0;
+
+void* counted_malloc(std::size_t size) {
+    if (Counting) Allocations++;
+    return std::malloc(size ? size : 1);
+}
+void* counted_aligned(std::size_t size, std::size_t alignment) {
+    if (Counting) Allocations++;
+    std::size_t rounded = (size + alignment - 1) / alignment * alignment;
+    return std::aligned_alloc(alignment, rounded ? rounded : alignment);
+}
+} // namespace
+
+void* operator new(std::size_t size) {
+    if (void* p = counted_malloc(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    if (void* p = counted_malloc(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return counted_malloc(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return counted_malloc(size);
+}
+void* operator new(std::size_t size, std::align_val_t alignment) {
+    if (void* p = counted_aligned(size, static_cast<std::size_t>(alignment))) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+    if (void* p = counted_aligned(size, static_cast<std::size_t>(alignment))) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+using namespace bb;
+
+namespace {
+
+// Heap allocations of n drawn game ticks, as the game runs them.
+long allocations_over(World& world, InputStateRecord& input, int n) {
+    Allocations = 0;
+    Counting = true;
+    for (int i = 0; i < n; i++) game_tick(world, input, 1);
+    Counting = false;
+    return Allocations;
+}
+
+struct TickAllocationTest : ::testing::Test {
+    std::unique_ptr<World> world = new_world();
+    InputStateRecord input = {};
+    void SetUp() override { input.ClickX = input.ClickY = -1; }
+};
+
+// The counter works: an allocation made while counting is seen.
+TEST_F(TickAllocationTest, CounterSeesAnAllocation) {
+    Allocations = 0;
+    Counting = true;
+    void* p = ::operator new(16);
+    Counting = false;
+    ::operator delete(p);
+    EXPECT_EQ(Allocations, 1);
+}
+
+TEST_F(TickAllocationTest, BoutTicksAllocateNothing) {
+    // The computer on both sides: approach, crouch, start, pushes.
+    start_demo_bout(*world, 1);
+    EXPECT_EQ(allocations_over(*world, input, 1000), 0);
+    EXPECT_GE(world->Bout.TickCount, 1000);
+    EXPECT_GT(world->Physics.ContactCount, 0);
+}
+
+TEST_F(TickAllocationTest, MenuTicksAllocateNothing) {
+    build_menu(*world, input);
+    EXPECT_EQ(allocations_over(*world, input, 1000), 0);
+    EXPECT_EQ(world->Bout.GameState, Menu);
+}
+
+} // namespace
