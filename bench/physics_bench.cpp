@@ -132,9 +132,9 @@ static void prepare_bout_passes(World& world) {
     prepare_solver(physics);
 }
 
-// Time per element of one solver pass, shown in nanoseconds as "ns_per_...".
+// Time per element of one solver pass (shown as, say, "25.3ns").
 static benchmark::Counter per_element(benchmark::State& state, int elements) {
-    return benchmark::Counter(1e-9 * static_cast<double>(state.iterations()) * elements,
+    return benchmark::Counter(static_cast<double>(state.iterations()) * elements,
                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
@@ -148,7 +148,7 @@ static void BM_contact_pass_bout(benchmark::State& state) {
     int count = list_live_contacts(physics, live);
     for (auto _ : state) count = solve_contact_pass(physics, live, count, 1);
     state.counters["contacts"] = count;
-    state.counters["ns_per_contact_pass"] = per_element(state, count);
+    state.counters["per_contact_pass"] = per_element(state, count);
 }
 BENCHMARK(BM_contact_pass_bout);
 
@@ -158,7 +158,7 @@ static void BM_joint_pass_bout(benchmark::State& state) {
     prepare_bout_passes(*world);
     for (auto _ : state) solve_joint_pass(world->Physics);
     state.counters["joints"] = world->Physics.JointCount;
-    state.counters["ns_per_joint_pass"] = per_element(state, world->Physics.JointCount);
+    state.counters["per_joint_pass"] = per_element(state, world->Physics.JointCount);
 }
 BENCHMARK(BM_joint_pass_bout);
 
@@ -168,7 +168,7 @@ static void BM_joint_drive_pass_bout(benchmark::State& state) {
     prepare_bout_passes(*world);
     for (auto _ : state) apply_joint_drives(world->Physics);
     state.counters["drives"] = world->Physics.DrivenJointCount;
-    state.counters["ns_per_drive_pass"] =
+    state.counters["per_drive_pass"] =
         per_element(state, world->Physics.DrivenJointCount);
 }
 BENCHMARK(BM_joint_drive_pass_bout);
