@@ -52,8 +52,8 @@ set(CPACK_PACKAGE_NAME brawlbox)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Brawlbox developers <brawlbox@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "physically simulated sumo wrestling game")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "physically simulated sumo wrestling game
-Two wrestlers, each a figure of fifteen boxes tied by joints, meet in a ring.
+# The summary above is the first line; this the rest.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Two wrestlers, each a figure of fifteen boxes tied by joints, meet in a ring.
 Players give commands (walk, turn, crouch, push) and the physics does the
 rest. One player against the computer, or two on one keyboard.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
