@@ -38,7 +38,9 @@ check_layout "$work/opt" /opt/brawlbox
 
 root=$work/default/usr/local
 share=$root/share
-desktop-file-validate "$share/applications/$id.desktop"
+# Hints and warnings count as failures too.
+said=$(desktop-file-validate "$share/applications/$id.desktop" 2>&1) && [ -z "$said" ] \
+  || { echo "desktop-file-validate: $said"; exit 1; }
 appstreamcli validate --no-net "$share/metainfo/$id.metainfo.xml" >/dev/null \
   || { appstreamcli validate --no-net "$share/metainfo/$id.metainfo.xml"; exit 1; }
 
