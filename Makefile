@@ -4,9 +4,10 @@ FUZZ_DIR ?= build-fuzz
 SANITIZE_DIR ?= build-sanitize
 TSAN_DIR ?= build-tsan
 ARGS ?=
+PREFIX ?= /usr/local
 FUZZ_RUNS ?= 1000000
 
-.PHONY: all deps configure build run test test-alone sanitize tsan bench fuzz fuzz-build clean
+.PHONY: all deps configure build run install package test test-alone sanitize tsan bench fuzz fuzz-build clean
 
 all: build
 
@@ -23,6 +24,15 @@ build: configure
 
 run: build
 	./$(BUILD_DIR)/brawlbox $(ARGS)
+
+# The program, its desktop entry, icons, metainfo and manual page under
+# PREFIX; DESTDIR (from the command line or the environment) stages them.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+
+# A Debian package (build/brawlbox_VERSION_ARCH.deb) of the same files under /usr.
+package: build
+	cmake --build $(BUILD_DIR) --target package
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j2
