@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,21 +30,26 @@ bool platform_init_video(std::string& error) {
                 "without one";
         return false;
     }
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        error = std::string("no display could be opened (") + SDL_GetError() +
-                "); use --headless to run without one";
-        return false;
-    }
     // NOTE: SDL falls back to an invisible off-screen driver when no display
-    // answers; a window nobody can see is no window.
-    const char* used = SDL_GetCurrentVideoDriver();
-    if (used && !driver &&
-        (std::strcmp(used, "offscreen") == 0 || std::strcmp(used, "dummy") == 0)) {
-        error = "no display could be opened; use --headless to run without one";
+    // answers; a window nobody can see is no window. An X server that just
+    // lost its last client (the settings window) resets and drops new
+    // connections for a moment, so a refusal is tried again.
+    for (int attempt = 1;; attempt++) {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            error = std::string("no display could be opened (") + SDL_GetError() +
+                    "); use --headless to run without one";
+            return false;
+        }
+        const char* used = SDL_GetCurrentVideoDriver();
+        bool invisible = used && !driver &&
+                         (std::strcmp(used, "offscreen") == 0 || std::strcmp(used, "dummy") == 0);
+        if (!invisible) return true;
         SDL_Quit();
-        return false;
+        if (attempt == 3) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    return true;
+    error = "no display could be opened; use --headless to run without one";
+    return false;
 }
 
 // Switches the full-screen window to the chosen mode; false when the display

@@ -30,11 +30,14 @@ cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
 : > "$dir/server.auth"
 xauth -q -f "$dir/server.auth" add :0 . "$cookie" || exit 1
 
+# NOTE: -noreset: by default the server resets when its last client leaves,
+# and drops a connection made meanwhile; the game reconnects right after its
+# settings window closes.
 # Starts a server; true with its display number in $display once it accepts
 # clients, false when it died or stayed silent for 30 s.
 start_server() {
   : > "$dir/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -auth "$dir/server.auth" \
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -auth "$dir/server.auth" \
     3>"$dir/display" </dev/null >"$dir/server.log" 2>&1 &
   server=$!
   for _ in $(seq 300); do
