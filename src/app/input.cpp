@@ -9,22 +9,34 @@ namespace bb {
 InputStateRecord InputState = {{}, {}, 0, -1, -1, 0.0f, 0.0f};
 uint8_t CursorShown = 1;
 
+void input_reset(InputStateRecord& input) {
+    std::memset(&input, 0, sizeof input);
+    input.ClickX = -1;
+    input.ClickY = -1;
+}
+
+void input_key_down(InputStateRecord& input, int sc) {
+    if (sc <= 0 || sc > 255) return;
+    if (sc == ScanEscape) input.EscapeRequested = 1;
+    input.KeyDown[sc] = 1;
+    input.KeyPressed[sc] = 1;
+}
+
+void input_key_up(InputStateRecord& input, int sc) {
+    if (sc <= 0 || sc > 255) return;
+    input.KeyDown[sc] = 0;
+}
+
 void input_reset() {
-    std::memset(&InputState, 0, sizeof InputState);
-    InputState.ClickX = -1;
-    InputState.ClickY = -1;
+    input_reset(InputState);
 }
 
 void input_key_down(int sc) {
-    if (sc <= 0 || sc > 255) return;
-    if (sc == ScanEscape) InputState.EscapeRequested = 1;
-    InputState.KeyDown[sc] = 1;
-    InputState.KeyPressed[sc] = 1;
+    input_key_down(InputState, sc);
 }
 
 void input_key_up(int sc) {
-    if (sc <= 0 || sc > 255) return;
-    InputState.KeyDown[sc] = 0;
+    input_key_up(InputState, sc);
 }
 
 void input_click(int x, int y) {

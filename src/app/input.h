@@ -43,6 +43,11 @@ void input_reset();
 void input_key_down(int scan_code);
 void input_key_up(int scan_code);
 void input_click(int x, int y);
+// The same on a record of one's own: a world that is not the window's (a
+// replay, a network peer's timeline) keeps its input apart.
+void input_reset(InputStateRecord& input);
+void input_key_down(InputStateRecord& input, int scan_code);
+void input_key_up(InputStateRecord& input, int scan_code);
 void show_cursor(uint8_t flag);
 
 // PC set-1 scan code of a USB HID keyboard usage (the numbering SDL's

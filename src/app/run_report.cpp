@@ -135,6 +135,11 @@ std::string headless_summary(const World& world) {
     json_bool(r, "shadows_on", ShadowsOn != 0);
     json_int(r, "bouts_started", world.BoutsStarted);
     json_int(r, "bouts_decided", world.BoutsDecided);
+    // Worlds equal to the bit hash equal: runs on two machines, or a run and
+    // its replay, are compared by it.
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(world_hash(world)));
+    json_string(r, "world_hash", hash);
     json_float(r, "sim_us_per_tick", TicksRun ? TickSeconds * 1e6 / TicksRun : 0.0);
     json_end_object(r);
     return r.Text;
