@@ -127,7 +127,7 @@ static void pump_network(SessionLink& link, uint32_t wait_ms) {
         int64_t now = clock_ms();
         switch (e.Kind) {
         case NetEventConnected:
-            if (link.Peer < 0 && s.Phase == SessionWaiting) {
+            if ((link.Peer < 0 || link.Peer == e.Peer) && s.Phase == SessionWaiting) {
                 link.Peer = e.Peer;
                 session_connected(s, now);
             } else {
@@ -214,6 +214,9 @@ static int run_session(World& world, const Options& options, bool windowed,
         return 1;
     }
     SessionOpened = true;
+    // The joiner's one connection is its opponent from the start: its
+    // failure ends the session.
+    if (!options.Host) link->Peer = 0;
     s.Log = open_session_log(options);
     s.Notices.push_back(options.Host
                             ? "waiting for an opponent on UDP port " + std::to_string(port)

@@ -238,6 +238,8 @@ void session_count_oversized(NetSession& s) {
 
 void session_receive(NetSession& s, const uint8_t* data, size_t size, int64_t now_ms) {
     s.ClockMs = now_ms;
+    // What still comes after the end is neither read nor counted.
+    if (s.Phase == SessionEnded) return;
     NetMessage m;
     if (!decode_message(data, size, m)) {
         s.Drops.Malformed++;

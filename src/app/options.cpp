@@ -47,7 +47,8 @@ const char* const UsageText =
     "  --jobs J             with --bouts: share the bouts among J threads (1 to 256,\n"
     "                       default 1); the tally is the same whatever J is\n"
     "  --host [PORT]        host a network game: wait for one opponent on UDP port PORT\n"
-    "                       (default 28600) and play wrestler 0 in two-player bouts\n"
+    "                       (default 28600; 0 takes a free one and says which) and play\n"
+    "                       wrestler 0 in two-player bouts\n"
     "  --join HOST[:PORT]   join the game hosted at HOST (name or IPv4 address) and play\n"
     "                       wrestler 1; both sides need the same game version\n"
     "  --input-delay N      with --host or --join: ticks (0 to 10, default 2) between a\n"
@@ -315,8 +316,8 @@ ParseResult parse_command_line(int argc, const char* const* argv, Options& o, st
             const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
             if (next && *next >= '0' && *next <= '9') {
                 i++;
-                if (!parse_digits(next, 10, 1, 65535, o.Port)) {
-                    error = value_error("--host takes a UDP port from 1 to 65535", next);
+                if (!parse_digits(next, 10, 0, 65535, o.Port)) {
+                    error = value_error("--host takes a UDP port from 0 to 65535", next);
                     return ParseError;
                 }
             }

@@ -84,7 +84,7 @@ int slot_of(const ENetPeer* peer) {
 
 } // namespace
 
-bool net_open_host(uint16_t port, std::string& error) {
+bool net_open_host(uint16_t& port, std::string& error) {
     if (!start(error)) return false;
     ENetAddress address;
     address.host = ENET_HOST_ANY;
@@ -95,6 +95,8 @@ bool net_open_host(uint16_t port, std::string& error) {
         return false;
     }
     set_up_host(Host);
+    ENetAddress bound;
+    if (enet_socket_get_address(Host->socket, &bound) == 0) port = bound.port;
     return true;
 }
 

@@ -25,9 +25,10 @@ struct NetEvent {
     bool Oversized; // Data is null: the packet was too long to read
 };
 
-// Listens on port (every address) for a joiner, with room for one more
-// connection to be told the host is busy.
-bool net_open_host(uint16_t port, std::string& error);
+// Listens on port (every address; 0 for any free port) for a joiner, with
+// room for one more connection to be told the host is busy. port becomes the
+// port listened on.
+bool net_open_host(uint16_t& port, std::string& error);
 // Starts connecting to host:port; the result comes as an event.
 bool net_open_join(const std::string& host, uint16_t port, std::string& error);
 // The next event, waiting at most wait_ms for one; false when none came.
