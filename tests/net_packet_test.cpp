@@ -109,6 +109,7 @@ TEST(NetPacketTest, FieldsOutOfRangeAreRefused) {
         {"version length past the limit", hello, 6, 33},
         {"unprintable version", hello, 7, 0x07},
         {"space in the version", hello, 7, ' '},
+        {"NUL inside the version", hello, 9, 0},
         {"refuse reason 0", refuse, 1, 0},
         {"first tick 0", in, 1, 0},
         {"count 0", in, 5, 0},

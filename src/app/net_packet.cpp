@@ -119,7 +119,13 @@ bool get_versions(ByteReader& r, NetVersions& v) {
     uint8_t n = get_u8(r);
     if (n < 1 || n > MaxVersionLength) return false;
     std::memset(v.Game, 0, sizeof v.Game);
-    for (int i = 0; i < n; i++) v.Game[i] = static_cast<char>(get_u8(r));
+    // Every one of the n bytes must be printable: a NUL inside would hide
+    // the bytes after it.
+    for (int i = 0; i < n; i++) {
+        uint8_t c = get_u8(r);
+        if (c < 0x21 || c > 0x7E) return false;
+        v.Game[i] = static_cast<char>(c);
+    }
     v.Simulation = static_cast<int32_t>(get_u32(r));
     return !r.Failed;
 }

@@ -74,7 +74,12 @@ void run_tick(Timeline& t, int64_t tick) {
     game_tick(*t.Sim, t.Input, 1);
     t.Used[slot_of(tick)] = merged[1 - t.Local];
     t.StateAfter[slot_of(tick)] = t.Sim->Bout.GameState;
-    save_tick(t, tick);
+    // A rollback goes back to the end of the last tick whose opponent input
+    // is known, or later: older ticks need no snapshot, but for the worlds a
+    // session hashes or may end on.
+    if (tick >= t.RemoteKnown || tick % HashInterval == 0 || tick == t.EndTick ||
+        t.Sim->Bout.GameState == Menu)
+        save_tick(t, tick);
 }
 
 void update_final(Timeline& t) {

@@ -22,7 +22,9 @@ constexpr int RollbackLimit = 12;
 // than half of it are refused, and a side whose opponent has confirmed less
 // than half of it behind stalls, so an entry is never needed after reuse.
 constexpr int InputHistory = 256;
-// Snapshots: one per tick from the oldest a rollback may need to the present.
+// Snapshots: one per tick from the oldest a rollback may need to the present
+// (a tick that ran with the opponent's input known needs none, unless a
+// session may hash it or end on it).
 constexpr int RollbackRing = RollbackLimit + 2;
 
 struct RollbackSlot {
