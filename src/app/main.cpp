@@ -258,6 +258,13 @@ static int run_session(World& world, const Options& options, bool windowed,
             else if (st.Ran)
                 discard_tick_events(world);
             TicksRun = s.Line.Current;
+            // A screenshot's tick is drawn, not passed over: both sides'
+            // pictures of a tick show the same moment. The due ticks left
+            // run next pass.
+            if (windowed && st.Ran && screenshot_due(TicksRun)) {
+                s.DueTicks -= due - 1 - i > 0 ? due - 1 - i : 0;
+                break;
+            }
         }
         if (InputState.EscapeRequested && s.Phase != SessionPlaying) {
             InputState.EscapeRequested = 0;
