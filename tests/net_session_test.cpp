@@ -110,12 +110,14 @@ struct SessionPair {
     Wire Link;
     int64_t Now = 1000;
 
-    void start(int input_delay, int64_t ticks, int32_t joiner_simulation = 1) {
+    void start(int input_delay, int64_t ticks, int32_t joiner_simulation = 1, int32_t score0 = 0) {
         NetVersions mine, theirs;
         set_versions(mine, "0.1.0", 1);
         set_versions(theirs, "0.1.0", joiner_simulation);
-        start_named_scene(*Host.Shown, "bout", true);
-        start_named_scene(*Joiner.Shown, "bout", true);
+        for (World* w : {Host.Shown.get(), Joiner.Shown.get()}) {
+            start_named_scene(*w, "bout", true);
+            w->Bout.Score[0] = score0;
+        }
         session_init(*Host.Session, SessionHost, mine, *Host.Shown, input_delay, ticks, Now);
         session_init(*Joiner.Session, SessionJoiner, theirs, *Joiner.Shown, input_delay, ticks,
                      Now);
@@ -179,7 +181,9 @@ TEST(NetRollbackTest, ASideWithoutTheOpponentsInputStallsAtTheLimit) {
     EXPECT_EQ(line->Final, 0);
     EXPECT_FALSE(timeline_add_remote(*line, InputHistory / 2 + 1, 0)) << "too far ahead to keep";
     for (int64_t t = 1; t <= 3; t++) EXPECT_TRUE(timeline_add_remote(*line, t, InputWalk));
-    timeline_advance(*line, false);
+    TimelineStep step = timeline_advance(*line, false);
+    EXPECT_TRUE(step.Ran);
+    EXPECT_FALSE(step.NewTick) << "ticks run again play no sound again";
     EXPECT_EQ(line->Rollbacks, 1) << "the held guess (nothing) was wrong from tick 1";
     EXPECT_EQ(line->LongestRollback, RollbackLimit);
     EXPECT_EQ(line->Final, 3);
@@ -333,4 +337,21 @@ TEST(NetSessionTest, EscapeOnOneSideEndsTheSessionForBoth) {
     EXPECT_EQ(pair.Joiner.Session->EndMessage, "you ended the session");
     EXPECT_EQ(pair.Host.Session->EndMessage, "the opponent ended the session");
     EXPECT_EQ(pair.Host.Session->EndStatus, 0);
+}
+
+TEST(NetSessionTest, TheGameOverEndsTheSessionOnTheSameTickOnBothSides) {
+    SessionPair pair;
+    // 5:0 already: whoever wins the next bout, the game is over, and the next
+    // Space leaves for the menu.
+    pair.start(2, 0, 1, 5);
+    pair.run(120000);
+    NetSession& host = *pair.Host.Session;
+    NetSession& joiner = *pair.Joiner.Session;
+    ASSERT_TRUE(host.Finished) << host.EndMessage;
+    ASSERT_TRUE(joiner.Finished) << joiner.EndMessage;
+    EXPECT_EQ(host.EndMessage, "the game is over: the session ends");
+    EXPECT_EQ(host.EndAt, joiner.EndAt);
+    EXPECT_GT(host.EndAt, 100) << "a bout was played to its decision first";
+    EXPECT_EQ(pair.Host.Shown->Bout.GameState, Menu);
+    EXPECT_EQ(world_hash(*pair.Host.Shown), world_hash(*pair.Joiner.Shown));
 }
