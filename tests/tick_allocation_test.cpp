@@ -3,6 +3,9 @@
 // the allocations of its own thread while a test asks it to, and otherwise
 // only forwards to malloc, so the other tests run as before.
 #include "app/input.h"
+#include "app/net_packet.h"
+#include "app/net_rollback.h"
+#include "app/scenes.h"
 #include "game/arena.h"
 #include "game/game_flow.h"
 #include "game/menu.h"
@@ -50,14 +53,30 @@ void* operator new[](std::size_t size, std::align_val_t alignment) {
     if (void* p = counted_aligned(size, static_cast<std::size_t>(alignment))) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
 
 using namespace bb;
 
@@ -100,6 +119,26 @@ TEST_F(TickAllocationTest, MenuTicksAllocateNothing) {
     build_menu(*world, input);
     EXPECT_EQ(allocations_over(*world, input, 1000), 0);
     EXPECT_EQ(world->Bout.GameState, Menu);
+}
+
+// A network side's ticks, rollbacks included, use the snapshot ring made
+// when the session started.
+TEST_F(TickAllocationTest, RollbackTicksAllocateNothing) {
+    start_named_scene(*world, "bout", true);
+    auto line = std::make_unique<Timeline>();
+    timeline_start(*line, *world, 0, 2, MaxSessionTick);
+    Allocations = 0;
+    Counting = true;
+    for (int64_t t = 1; t <= 600; t++) {
+        timeline_add_local(*line, t < 200 ? InputStart : InputWalk);
+        // The opponent's inputs come 5 ticks late and change every 30.
+        if (t > 5) timeline_add_remote(*line, t - 5, (t - 5) / 30 % 2 ? InputWalk : InputStart);
+        timeline_advance(*line, true);
+    }
+    Counting = false;
+    EXPECT_EQ(Allocations, 0);
+    EXPECT_GT(line->Rollbacks, 0);
+    EXPECT_EQ(line->Current, 600);
 }
 
 } // namespace

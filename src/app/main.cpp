@@ -276,7 +276,9 @@ static int run_session(World& world, const Options& options, bool windowed,
         if (windowed && (world.FramePending || s.Phase != SessionPlaying)) {
             world.FramePending = 0;
             // NOTE: the overlay goes into the texts of a tick already saved;
-            // the next tick empties them, and no tick reads them.
+            // the next tick empties them, and no tick reads them. Before the
+            // bout no tick runs: the last pass's overlay goes here.
+            if (s.Phase != SessionPlaying) clear_text_queue(world.Texts);
             queue_session_message(world);
             if (!draw_frame_and_screenshots(world)) status = 1;
         }
