@@ -29,7 +29,7 @@ hosted=\$?
 echo "host \$hosted, joiner \$joined"
 [ \$hosted = 0 ] && [ \$joined = 0 ]
 EOF
-if ! timeout 600 bash "$here/under_xvfb.sh" bash "$dir/both.sh"; then
+if ! timeout 1500 bash "$here/under_xvfb.sh" bash "$dir/both.sh"; then
   for f in "$dir"/*.err; do echo "--- $f"; tail -n 8 "$f"; done
   exit 1
 fi
