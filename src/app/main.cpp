@@ -174,8 +174,8 @@ static void discard_tick_events(World& world) {
 
 // The merged inputs of the final ticks, for a replay or for finding why two
 // sides drifted apart.
-static FILE* open_session_log(const Options& options) {
-    std::string path = debug_log_path();
+static FILE* open_session_log(const Options& options, std::string& path) {
+    path = debug_log_path();
     if (path.empty()) return nullptr;
     path = path.substr(0, path.rfind('/') + 1) +
            (options.Host ? "session-host.txt" : "session-join.txt");
@@ -217,7 +217,7 @@ static int run_session(World& world, const Options& options, bool windowed,
     // The joiner's one connection is its opponent from the start: its
     // failure ends the session.
     if (!options.Host) link->Peer = 0;
-    s.Log = open_session_log(options);
+    s.Log = open_session_log(options, s.LogPath);
     s.Notices.push_back(options.Host
                             ? "waiting for an opponent on UDP port " + std::to_string(port)
                             : "connecting to " + options.JoinHost + ":" + std::to_string(port));

@@ -63,7 +63,7 @@ void send_bye(NetSession& s, uint8_t reason, int64_t tick) {
 std::string desync_text(const NetSession& s, int64_t tick) {
     return "the two worlds differ at tick " + std::to_string(tick) +
            ": the game went out of step and the session ends" +
-           (s.Log ? "; the inputs of this side are in the session log" : "");
+           (s.Log ? "; the inputs of this side are in " + s.LogPath : "");
 }
 
 // The agreed last tick reached: both sides end on the same world.
@@ -187,6 +187,7 @@ void session_init(NetSession& s, SessionRole role, const NetVersions& mine, Worl
     s.RttLastMs = 0;
     s.Drops = SessionDrops{0, 0, 0, 0, 0};
     s.Log = nullptr;
+    s.LogPath.clear();
     s.LoggedTo = 0;
     s.LoggedBits[0] = s.LoggedBits[1] = 0;
     s.LogFailed = false;

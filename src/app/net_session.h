@@ -92,7 +92,8 @@ struct NetSession {
     int64_t RttSamples;
     double RttLastMs;
     SessionDrops Drops;
-    FILE* Log; // merged inputs of final ticks, or null
+    FILE* Log;           // merged inputs of final ticks, or null
+    std::string LogPath; // its name, for the messages
     int64_t LoggedTo;
     uint8_t LoggedBits[2];
     bool LogFailed;
