@@ -13,6 +13,7 @@ enum : uint8_t {
     Scan9 = 0x0A,
     ScanBackspace = 0x0E,
     ScanW = 0x11,
+    ScanR = 0x13,
     ScanEnter = 0x1C,
     ScanCtrl = 0x1D,
     ScanA = 0x1E,
