@@ -10,9 +10,10 @@ namespace bb {
 
 namespace {
 
-// Room a snapshot gets at the start: more than a bout with its debris takes,
-// so saving allocates nothing later.
-constexpr size_t SnapshotRoom = size_t(4) << 20;
+// Room a snapshot gets at the start: a bout takes about 300 KB, a few times
+// that with much debris, so saving allocates nothing later (a bigger world
+// grows the room once).
+constexpr size_t SnapshotRoom = size_t(1) << 20;
 
 struct InstantReplayState {
     bool Ready;          // instant_replay_init ran

@@ -142,6 +142,11 @@ static int run_windowed(World& world, const Options& options) {
     // The projection, the world, the camera and the scene.
     setup_projection_and_buffers();
     start_named_scene(world, options.Scene, options.TwoPlayers);
+    // The window's first messages came before the scene, whose start drops a
+    // pending click; they take effect after it, at the first tick, as they
+    // do in a replay of the session.
+    input_reset(InputState);
+    for (const ReplayEvent& e : DeliveredInputEvents) input_apply_event(InputState, e);
     deliver_tick_events(world);
     instant_replay_init(world);
 

@@ -154,6 +154,11 @@ bool check_combinations(const std::vector<const char*>& given, const Options& o,
            refuse_run_options(given, "--render-music", error) &&
            refuse_run_options(given, "--dump-textures", error) &&
            refuse_run_options(given, "--dump-sounds", error) &&
+           // A recording's header decides what the run starts with.
+           refuse_together(
+               given, "--replay",
+               {"--input", "--scene", "--two-players", "--lights", "--no-shadows", "_", "--record"},
+               error) &&
            require_with(given, "--position", "--render-music", !o.RenderMusicPath.empty(), error) &&
            require_with(given, "--seconds", "--render-music", !o.RenderMusicPath.empty(), error) &&
            require_with(given, "--two-players", "--scene bout", o.Scene == "bout", error) &&
@@ -164,12 +169,7 @@ bool check_combinations(const std::vector<const char*>& given, const Options& o,
            require_with(given, "--jobs", "--bouts", o.Bouts > 0, error) &&
            refuse_together(given, "--bouts",
                            {"--ticks", "--input", "--trace", "--stats", "--record", "--replay"},
-                           error) &&
-           // A recording's header decides what the run starts with.
-           refuse_together(
-               given, "--replay",
-               {"--input", "--scene", "--two-players", "--lights", "--no-shadows", "_", "--record"},
-               error);
+                           error);
 }
 
 } // namespace
