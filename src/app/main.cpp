@@ -10,8 +10,10 @@
 #include "app/headless.h"
 #include "app/input.h"
 #include "app/input_script.h"
+#include "app/instant_replay.h"
 #include "app/main_loop.h"
 #include "app/options.h"
+#include "app/recording.h"
 #include "app/run_report.h"
 #include "app/scenes.h"
 #include "app/screenshots.h"
@@ -28,9 +30,10 @@
 #include "render/device.h"
 #include "render/projection.h"
 #include "render/render_frame.h"
-#include "texgen/texture_setup.h"
 #include "texgen/texture_programs.h"
+#include "texgen/texture_setup.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -139,16 +142,24 @@ static int run_windowed(World& world, const Options& options) {
     // The projection, the world, the camera and the scene.
     setup_projection_and_buffers();
     start_named_scene(world, options.Scene, options.TwoPlayers);
+    // The window's first messages came before the scene, whose start drops a
+    // pending click; they take effect after it, at the first tick, as they
+    // do in a replay of the session.
+    input_reset(InputState);
+    for (const ReplayEvent& e : DeliveredInputEvents) input_apply_event(InputState, e);
     deliver_tick_events(world);
+    instant_replay_init(world);
 
     int status = 0;
     while (!loop_should_end(world)) {
         LoopPass pass = plan_loop_pass(tick_from_milliseconds(platform_milliseconds()));
         if (pass.Yield) platform_yield();
-        run_loop_pass(world, pass, earliest_screenshot_tick());
+        // A replay draws every tick for the game's sake; the screen takes
+        // the frames the clock asks for.
+        bool frame = run_loop_pass(world, pass, earliest_screenshot_tick());
         if (world.FramePending) {
             world.FramePending = 0;
-            if (!draw_frame_and_screenshots(world)) status = 1;
+            if (frame && !draw_frame_and_screenshots(world)) status = 1;
         }
         platform_pump_messages();
     }
@@ -161,9 +172,41 @@ static int run_windowed(World& world, const Options& options) {
             r.File.c_str(), static_cast<long long>(TicksRun), static_cast<long long>(r.Tick));
         status = 1;
     }
+    instant_replay_stop(world);
     platform_close_window();
     stop_sound();
     return status;
+}
+
+// The run's input: a script, or a recording with the choices of its header.
+// Exit status 2 when a file is refused.
+static int load_run_input(Options& options, std::string& error) {
+    ReplayHeader header;
+    if (!options.ReplayFile.empty()) {
+        if (!load_replay(options.ReplayFile, header, error)) return 2;
+        options.Scene = header.Scene;
+        options.TwoPlayers = header.TwoPlayers;
+        LightCount = header.Lights;
+        ShadowsOn = header.Shadows ? 1 : 0;
+        // Every tick the file does not mark undrawn drew in the session, or
+        // would have done the same drawn; the viewer's keys do not play.
+        EveryTickDrawn = true;
+        InputDevicesDetached = true;
+        if (input_script_end() < 0)
+            std::fprintf(stderr,
+                         "brawlbox: %s has no 'end' line: the session was cut short; replaying "
+                         "to its last event, tick %lld\n",
+                         options.ReplayFile.c_str(),
+                         static_cast<long long>(std::max<int64_t>(input_script_last_tick(), 0)));
+    } else if (!options.InputFile.empty() && !load_input_script(options.InputFile, error)) {
+        return 2;
+    }
+    int64_t end = input_script_end();
+    if (!options.ReplayFile.empty() && end < 0)
+        end = std::max<int64_t>(input_script_last_tick(), 0);
+    TickLimit = options.Ticks;
+    if (end >= 0 && (TickLimit < 0 || end < TickLimit)) TickLimit = end;
+    return 0;
 }
 
 static int run_program(int argc, char** argv) {
@@ -219,14 +262,23 @@ static int run_program(int argc, char** argv) {
     if (!choose_settings(options)) return 0;
     apply_options_to_settings(options);
 
-    TickLimit = options.Ticks;
-    if (!options.InputFile.empty() && !load_input_script(options.InputFile, error)) {
+    if (int refused = load_run_input(options, error)) {
         std::fprintf(stderr, "brawlbox: %s\n", error.c_str());
-        return 2;
+        return refused;
     }
     if (!options.TraceFile.empty() && !open_trace(options.TraceFile, error)) {
         std::fprintf(stderr, "brawlbox: %s\n", error.c_str());
         return 1;
+    }
+    if (!options.RecordFile.empty()) {
+        ReplayHeader header = this_game_header(options.Scene.empty() ? "menu" : options.Scene,
+                                               options.Scene == "bout" && options.TwoPlayers,
+                                               LightCount, ShadowsOn != 0);
+        if (!start_recording(options.RecordFile, header, error)) {
+            std::fprintf(stderr, "brawlbox: %s\n", error.c_str());
+            close_trace(error);
+            return 1;
+        }
     }
     PendingScreenshots = options.Screenshots;
 
@@ -235,12 +287,18 @@ static int run_program(int argc, char** argv) {
     if (options.Headless) {
         start_named_scene(*world, options.Scene, options.TwoPlayers);
         deliver_tick_events(*world);
+        instant_replay_init(*world);
         run_headless(*world);
+        instant_replay_stop(*world);
         std::printf("%s\n", headless_summary(*world).c_str());
     } else {
         status = run_windowed(*world, options);
     }
     if (options.Stats) std::printf("%s\n", frame_stats_summary(TicksRun, TicksDropped).c_str());
+    if (!finish_recording(TicksRun, error)) {
+        std::fprintf(stderr, "brawlbox: %s\n", error.c_str());
+        status = 1;
+    }
     if (!close_trace(error)) {
         std::fprintf(stderr, "brawlbox: %s\n", error.c_str());
         status = 1;

@@ -22,6 +22,8 @@ struct Options {
     std::string Scene;           // "" or "menu", "hidden", "bout", "practice", "demo"
     bool TwoPlayers = false;     // a bout with both wrestlers on the keyboard
     std::string InputFile;       // scripted input events
+    std::string RecordFile;      // write the session's input here, to replay it
+    std::string ReplayFile;      // replay a recorded session
     std::string TraceFile;       // one JSON object per tick
     std::string DumpTexturesDir; // non-empty: write the textures there as PNG files and exit
     std::string DumpSoundsDir;   // non-empty: write the effect files there and exit
@@ -65,7 +67,7 @@ bool option_given(const std::vector<const char*>& given, const char* name);
 bool refuse_together(const std::vector<const char*>& given, const char* option,
                      std::initializer_list<const char*> others, std::string& error);
 // Refuses option without needed: false with "OPTION only goes with NEEDED".
-bool require_with(const std::vector<const char*>& given, const char* option,
-                  const char* needed, bool needed_holds, std::string& error);
+bool require_with(const std::vector<const char*>& given, const char* option, const char* needed,
+                  bool needed_holds, std::string& error);
 
 } // namespace bb
