@@ -9,8 +9,12 @@ namespace bb {
 InputStateRecord InputState = {{}, {}, 0, -1, -1, 0.0f, 0.0f};
 uint8_t CursorShown = 1;
 
+// Bit s of entry sc: source s holds the key.
+static uint8_t KeyHolders[256];
+
 void input_reset() {
     std::memset(&InputState, 0, sizeof InputState);
+    std::memset(KeyHolders, 0, sizeof KeyHolders);
     InputState.ClickX = -1;
     InputState.ClickY = -1;
 }
@@ -25,6 +29,19 @@ void input_key_down(int sc) {
 void input_key_up(int sc) {
     if (sc <= 0 || sc > 255) return;
     InputState.KeyDown[sc] = 0;
+}
+
+void source_key_down(int source, int sc) {
+    if (sc <= 0 || sc > 255 || source < 0 || source >= KeySourceCount) return;
+    KeyHolders[sc] |= static_cast<uint8_t>(1u << source);
+    input_key_down(sc);
+}
+
+void source_key_up(int source, int sc) {
+    if (sc <= 0 || sc > 255 || source < 0 || source >= KeySourceCount) return;
+    KeyHolders[sc] &= static_cast<uint8_t>(~(1u << source));
+    // NOTE: a release nobody held still releases, as a key-up always did.
+    if (KeyHolders[sc] == 0) input_key_up(sc);
 }
 
 void input_click(int x, int y) {

@@ -35,6 +35,8 @@ const char* const UsageText =
     "  --lights N           light the scene with N lights: 1, 2, 4 or 12\n"
     "  --no-shadows         no shadows\n"
     "  --fullscreen         full screen in the desktop's mode instead of a window\n"
+    "  --window WxH         a window of W by H pixels instead of 1024 by 768; with\n"
+    "                       --headless, --input's clicks are taken as in such a window\n"
     "  --skip-settings      start without the settings window\n"
     "  --no-vsync           present frames at once, not at the display's refresh rate\n"
     "  --screenshot T:FILE  write the frame of tick T (or the next drawn) as PNG; repeatable\n"
@@ -107,6 +109,7 @@ constexpr OptionName KnownOptions[] = {
     {"--no-vsync", false, true},
     {"--bouts", true, false},
     {"--jobs", true, false},
+    {"--window", true, false},
 };
 
 const OptionName* find_option(const char* arg) {
@@ -120,7 +123,7 @@ const OptionName* find_option(const char* arg) {
 constexpr const char* RunOptions[] = {
     "_",          "--headless",      "--ticks",      "--scene",      "--two-players", "--input",
     "--trace",    "--lights",        "--no-shadows", "--fullscreen", "--screenshot",  "--stats",
-    "--no-sound", "--skip-settings", "--no-vsync",   "--bouts",      "--jobs",
+    "--no-sound", "--skip-settings", "--no-vsync",   "--bouts",      "--jobs",        "--window",
 };
 
 bool refuse_run_options(const std::vector<const char*>& given, const char* mode,
@@ -142,10 +145,12 @@ bool check_combinations(const std::vector<const char*>& given, const Options& o,
            require_with(given, "--two-players", "--scene bout", o.Scene == "bout", error) &&
            refuse_together(given, "--screenshot", {"--headless"}, error) &&
            refuse_together(given, "--fullscreen", {"--headless"}, error) &&
+           refuse_together(given, "--window", {"--fullscreen"}, error) &&
            require_with(given, "--bouts", "--headless", o.Headless, error) &&
            require_with(given, "--bouts", "--scene demo", o.Scene == "demo", error) &&
            require_with(given, "--jobs", "--bouts", o.Bouts > 0, error) &&
-           refuse_together(given, "--bouts", {"--ticks", "--input", "--trace", "--stats"}, error);
+           refuse_together(given, "--bouts",
+                           {"--ticks", "--input", "--trace", "--stats", "--window"}, error);
 }
 
 } // namespace
@@ -245,6 +250,17 @@ ParseResult parse_command_line(int argc, const char* const* argv, Options& o, st
             o.NoShadows = true;
         } else if (std::strcmp(a, "--fullscreen") == 0) {
             o.Fullscreen = true;
+        } else if (std::strcmp(a, "--window") == 0) {
+            const char* x = value ? std::strchr(value, 'x') : nullptr;
+            int64_t w = 0, h = 0;
+            if (!x || !parse_digits(std::string_view(value, x - value), 10, 64, 16384, w) ||
+                !parse_digits(x + 1, 10, 64, 16384, h)) {
+                error =
+                    value_error("--window needs WIDTHxHEIGHT, each from 64 to 16384 pixels", value);
+                return ParseError;
+            }
+            o.WindowWidth = static_cast<int32_t>(w);
+            o.WindowHeight = static_cast<int32_t>(h);
         } else if (std::strcmp(a, "--skip-settings") == 0) {
             o.SkipSettings = true;
         } else if (std::strcmp(a, "--no-vsync") == 0) {
@@ -290,6 +306,11 @@ void apply_options_to_settings(const Options& o) {
     if (o.Fullscreen) {
         // The desktop's mode, filled in once the window is open.
         Windowed = 0;
+        DisplayWidth = 0;
+        DisplayHeight = 0;
+    }
+    if (o.WindowWidth > 0) {
+        Windowed = 1;
         DisplayWidth = 0;
         DisplayHeight = 0;
     }
