@@ -14,7 +14,7 @@ const char* const UsageText =
     "$XDG_CONFIG_HOME/brawlbox/settings.ini (~/.config/brawlbox/settings.ini) and the\n"
     "next start preselects them. --headless, --skip-settings, --input, --ticks and\n"
     "--screenshot skip the window and take the saved choices or the defaults. The _\n"
-    "switch and --lights, --no-shadows, --fullscreen override the choices.\n"
+    "switch and --lights, --no-shadows, --fullscreen, --window override the choices.\n"
     "  _                    (first) 2 lights and no shadows\n"
     "  --headless           run without window, graphics or sound, as fast as possible\n"
     "  --ticks N            stop after N game ticks\n"
