@@ -205,7 +205,11 @@ void platform_pump_messages() {
         case SDL_WINDOWEVENT:
             // In order with the clicks: a click after a resize is taken with
             // the new projection.
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) follow_drawable();
+            // A window moved to a display of another scale keeps its size in
+            // window units but not in pixels.
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
+                follow_drawable();
             break;
         case SDL_AUDIODEVICEADDED:
         case SDL_AUDIODEVICEREMOVED:
