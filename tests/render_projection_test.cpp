@@ -115,12 +115,25 @@ TEST(Projection, FollowsTheBackBufferOfAResizedWindow) {
         EXPECT_EQ(std::memcmp(&p, &display, sizeof p), 0);
         EXPECT_EQ(p.Width, c.width);
         EXPECT_EQ(p.Height, c.height);
-        if (!c.window_aspect) EXPECT_EQ(p.Aspect, static_cast<float>(c.width) / c.height);
+        if (!c.window_aspect) {
+            EXPECT_EQ(p.Aspect, static_cast<float>(c.width) / c.height);
+        }
     }
     // The default window, bit for bit as it always was.
     Projection start = projection_for_display(0, 0, true);
     Projection drawn = projection_for_drawable(1024, 768, true);
     EXPECT_EQ(std::memcmp(&start, &drawn, sizeof start), 0);
+
+    // A resize sets the projection in use and the click ray; a minimised
+    // window (no pixels) keeps them.
+    resize_projection(1280, 720, true);
+    EXPECT_EQ(CurrentProjection.Width, 1280);
+    EXPECT_EQ(RayScaleX, projection_for_drawable(1280, 720, true).RayScaleX);
+    resize_projection(0, 0, true);
+    resize_projection(1280, -1, true);
+    EXPECT_EQ(CurrentProjection.Width, 1280);
+    EXPECT_EQ(Aspect, 1280.0f / 720);
+    use_projection(start);
 }
 
 // A click on the pixel where a point of the world shows looks at that point,

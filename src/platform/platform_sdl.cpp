@@ -4,7 +4,7 @@
 #include "app/input.h"
 #include "platform/audio.h"
 #include "platform/gamepad_sdl.h"
-#include "render/device.h"
+#include "render/projection.h"
 
 #include <SDL.h>
 
@@ -139,7 +139,7 @@ static void follow_drawable() {
     if (!MainWindow) return;
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(MainWindow, &width, &height);
-    resize_device(width, height, !(SDL_GetWindowFlags(MainWindow) & SDL_WINDOW_FULLSCREEN));
+    resize_projection(width, height, !(SDL_GetWindowFlags(MainWindow) & SDL_WINDOW_FULLSCREEN));
 }
 
 void platform_toggle_full_screen() {

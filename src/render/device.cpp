@@ -11,12 +11,14 @@ namespace bb {
 GfxBuffer LitVertexBuffer = 0;
 GfxBuffer ShadowVertexBuffer = 0;
 
-static bool DeviceCreated = false;
+// The projection the viewport and the matrix were last set for.
+static Projection DeviceProjection;
 
 static void set_projection_matrix(const Projection& p) {
     float matrix[16];
     projection_matrix(p.Tx, p.Ty, matrix);
     gfx_set_projection(matrix);
+    DeviceProjection = p;
 }
 
 bool create_device(std::string& error) {
@@ -30,7 +32,6 @@ bool create_device(std::string& error) {
     Aspect = CurrentProjection.Aspect;
     if (!gfx_create_device(error)) return false;
     gfx_set_viewport(0, 0, CurrentProjection.Width, CurrentProjection.Height, 0.0f, 1.0f);
-    DeviceCreated = true;
     return true;
 }
 
@@ -41,12 +42,11 @@ void setup_projection_and_buffers() {
     ShadowVertexBuffer = gfx_create_vertex_buffer(ShadowVertexBufferBytes);
 }
 
-void resize_device(int width, int height, bool windowed) {
-    // A minimised window has no pixels: the picture keeps its projection.
-    if (!DeviceCreated || width <= 0 || height <= 0) return;
-    use_projection(projection_for_drawable(width, height, windowed));
-    gfx_set_viewport(0, 0, width, height, 0.0f, 1.0f);
-    set_projection_matrix(CurrentProjection);
+void follow_projection() {
+    const Projection& p = CurrentProjection;
+    if (std::memcmp(&p, &DeviceProjection, sizeof p) == 0) return;
+    gfx_set_viewport(0, 0, p.Width, p.Height, 0.0f, 1.0f);
+    set_projection_matrix(p);
 }
 
 bool start_renderer(std::string& error) {

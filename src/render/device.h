@@ -21,12 +21,9 @@ extern GfxBuffer ShadowVertexBuffer;
 bool create_device(std::string& error);
 // Sets the projection, stores the click-ray constants, makes the vertex buffers.
 void setup_projection_and_buffers();
-// The window's back buffer became width by height pixels (a resize, full
-// screen on or off): the projection, the click ray and the viewport follow as
-// the set-up above makes them for that size. Clicks after it are taken with
-// the new projection. Nothing happens before the device exists, or for an
-// empty size (a minimised window).
-void resize_device(int width, int height, bool windowed);
+// Sets the viewport and the projection matrix for the projection in use when
+// it changed since they were set (resize_projection); before every frame.
+void follow_projection();
 // The renderer's start-up in its order: create_device, texture_setup (which
 // ends with the font atlas), then setup_projection_and_buffers.
 bool start_renderer(std::string& error);

@@ -62,6 +62,11 @@ void use_projection(const Projection& p) {
     RayScaleY = p.RayScaleY;
 }
 
+void resize_projection(int width, int height, bool windowed) {
+    if (width <= 0 || height <= 0) return;
+    use_projection(projection_for_drawable(width, height, windowed));
+}
+
 void projection_matrix(float tx, float ty, float out[16]) {
     std::memset(out, 0, 16 * sizeof(float));
     out[0] = 1.0f / tx;

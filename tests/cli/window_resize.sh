@@ -16,6 +16,12 @@ if [ -z "${RESIZE_UNDER_XVFB:-}" ]; then
   RESIZE_UNDER_XVFB=1 exec bash "$(dirname "$0")/under_xvfb.sh" bash "$0" "$@"
 fi
 
+# `make sanitize` preloads its runtime for the game only, not for the tools.
+game=(env)
+[ -n "${LD_PRELOAD:-}" ] && game+=(LD_PRELOAD="$LD_PRELOAD")
+game+=("$bin")
+unset LD_PRELOAD
+
 dir=$(mktemp -d)
 pid=
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$dir"' EXIT
@@ -23,9 +29,9 @@ fail() { echo "$*"; [ -f "$dir/out.txt" ] && cat "$dir/out.txt"; exit 1; }
 
 # The last tick in the trace.
 trace_tick() { tail -n 1 "$dir/trace.jsonl" 2>/dev/null | sed -n 's/^{"tick":\([0-9]*\),.*/\1/p'; }
-# Waits up to 120 s for the run to reach a tick.
+# Waits up to 300 s for the run to reach a tick (a sanitized build starts slowly).
 wait_tick() {
-  for _ in $(seq 1200); do
+  for _ in $(seq 3000); do
     t=$(trace_tick)
     [ -n "$t" ] && [ "$t" -ge "$1" ] && return 0
     kill -0 "$pid" 2>/dev/null || fail "the game ended before tick $1"
@@ -50,9 +56,9 @@ find_window() {
 size_of() { identify -format '%w %h' "$1" 2>/dev/null; }
 
 # 1. Resized, then clicked. The reference: a window opened at 1280 by 720.
-"$bin" --window 1280x720 --ticks 290 --no-sound \
+"${game[@]}" --window 1280x720 --ticks 290 --no-sound \
   --screenshot 290:"$dir/opened.png" >/dev/null 2>&1 || fail "the 1280x720 window failed"
-"$bin" --ticks 1500 --no-sound --trace "$dir/trace.jsonl" \
+"${game[@]}" --ticks 1500 --no-sound --trace "$dir/trace.jsonl" \
   --screenshot 290:"$dir/resized.png" >"$dir/out.txt" 2>&1 &
 pid=$!
 find_window
@@ -85,7 +91,7 @@ echo "resized to 1280x720: drawn as opened at that size (RMSE $rmse); the click 
 
 # 2. F11 and Alt+Enter.
 rm -f "$dir/trace.jsonl"
-"$bin" --scene practice --ticks 1000 --no-sound --trace "$dir/trace.jsonl" \
+"${game[@]}" --scene practice --ticks 1000 --no-sound --trace "$dir/trace.jsonl" \
   --screenshot 400:"$dir/full.png" --screenshot 800:"$dir/window.png" >"$dir/out.txt" 2>&1 &
 pid=$!
 find_window
