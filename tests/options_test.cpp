@@ -159,6 +159,31 @@ TEST(CommandLine, RenderingOptions) {
     }
 }
 
+TEST(CommandLine, WindowTakesASizeAndMakesTheGameWindowed) {
+    Options o;
+    std::string error;
+    ASSERT_EQ(parse({"--window", "1280x720"}, o, error), ParseOk) << error;
+    EXPECT_EQ(o.WindowWidth, 1280);
+    EXPECT_EQ(o.WindowHeight, 720);
+    for (const char* bad : {"1280", "1280x", "x720", "1280x720x1", "63x480", "640x16385",
+                            "+640x480", "640X480", "640 x480"}) {
+        Options bo;
+        EXPECT_EQ(parse({"--window", bad}, bo, error), ParseError) << bad;
+        EXPECT_NE(error.find("--window needs WIDTHxHEIGHT"), std::string::npos) << error;
+    }
+    // Over a full-screen mode the settings window chose.
+    int32_t windowed = Windowed, w = DisplayWidth, h = DisplayHeight;
+    Windowed = 0;
+    DisplayWidth = 800;
+    DisplayHeight = 600;
+    apply_options_to_settings(o);
+    EXPECT_EQ(Windowed, 1);
+    EXPECT_EQ(DisplayWidth * DisplayHeight, 0);
+    Windowed = windowed;
+    DisplayWidth = w;
+    DisplayHeight = h;
+}
+
 TEST(CommandLine, LightsAndShadowsOverrideTheSettingsAfterTheUnderscore) {
     int32_t lights = LightCount, shadows = ShadowsOn, windowed = Windowed, w = DisplayWidth,
             h = DisplayHeight;
@@ -233,6 +258,9 @@ TEST(CommandLine, CombinationsThatWouldBeDroppedAreRefused) {
         {{"--two-players", "--scene", "demo"}, "--two-players only goes with --scene bout"},
         {{"--seconds", "5"}, "--seconds only goes with --render-music"},
         {{"--headless", "--fullscreen"}, "--fullscreen cannot be used with --headless"},
+        {{"--window", "800x600", "--fullscreen"}, "--window cannot be used with --fullscreen"},
+        {{"--dump-sounds", "d", "--window", "800x600"},
+         "--dump-sounds cannot be used with --window"},
         {{"--ticks", "5", "--ticks", "6"}, "--ticks given twice"},
         {{"--scene", "bout", "--scene", "demo"}, "--scene given twice"},
         // A replay's header decides the scene, the players and the lighting.

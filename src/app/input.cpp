@@ -12,6 +12,9 @@ std::vector<ReplayEvent> DeliveredInputEvents;
 bool InputDevicesDetached = false;
 int32_t DetachedEscape = 0;
 
+// Bit s of entry sc: source s holds the key.
+static uint8_t KeyHolders[256];
+
 static void deliver(const ReplayEvent& e) {
     // Room for the events of many ticks: a pass of the loop drains it.
     if (DeliveredInputEvents.capacity() == 0) DeliveredInputEvents.reserve(256);
@@ -81,6 +84,7 @@ void input_apply_event(InputStateRecord& input, const ReplayEvent& e) {
 
 void input_reset() {
     input_reset(InputState);
+    std::memset(KeyHolders, 0, sizeof KeyHolders);
     DeliveredInputEvents.clear();
     InputDevicesDetached = false;
     DetachedEscape = 0;
@@ -96,6 +100,19 @@ void input_key_down(int sc) {
 
 void input_key_up(int sc) {
     if (!InputDevicesDetached) key_event(ReplayKeyUp, sc);
+}
+
+void source_key_down(int source, int sc) {
+    if (sc <= 0 || sc > 255 || source < 0 || source >= KeySourceCount) return;
+    KeyHolders[sc] |= static_cast<uint8_t>(1u << source);
+    input_key_down(sc);
+}
+
+void source_key_up(int source, int sc) {
+    if (sc <= 0 || sc > 255 || source < 0 || source >= KeySourceCount) return;
+    KeyHolders[sc] &= static_cast<uint8_t>(~(1u << source));
+    // NOTE: a release nobody held still releases, as a key-up always did.
+    if (KeyHolders[sc] == 0) input_key_up(sc);
 }
 
 // The ray through a click follows the projection the click was made under.

@@ -48,6 +48,18 @@ extern uint8_t CursorShown;
 void input_reset();
 void input_key_down(int scan_code);
 void input_key_up(int scan_code);
+
+// Who holds a key: the keyboard or a game controller (gamepad.h). Several may
+// hold one key; it stays down until the last lets go.
+enum : int {
+    KeyboardSource = 0,
+    FirstPadSource = 1, // pad slot k is source FirstPadSource + k
+    KeySourceCount = 3,
+};
+// A source presses a key: input_key_down on every press, auto-repeat too.
+void source_key_down(int source, int scan_code);
+// A source lets go of a key: input_key_up once no other source holds it.
+void source_key_up(int source, int scan_code);
 void input_click(int x, int y);
 // What a script or a recording delivers: one key or click event (the others
 // are no input), as a device would, even while the devices are detached.

@@ -124,6 +124,10 @@ static int run_windowed(World& world, const Options& options) {
     Projection display = projection_for_display(DisplayWidth, DisplayHeight, Windowed != 0);
     int width = Windowed ? display.Width : DisplayWidth,
         height = Windowed ? display.Height : DisplayHeight;
+    if (Windowed && options.WindowWidth > 0) {
+        width = options.WindowWidth;
+        height = options.WindowHeight;
+    }
     if (!platform_open_window(width, height, !Windowed, !options.NoVsync, error)) {
         std::fprintf(stderr, "brawlbox: %s\n", error.c_str());
         return 1;
@@ -285,6 +289,10 @@ static int run_program(int argc, char** argv) {
     int status = 0;
     std::unique_ptr<World> world = new_world();
     if (options.Headless) {
+        // Clicks land as in a window of the size asked for.
+        if (options.WindowWidth > 0)
+            use_projection(
+                projection_for_drawable(options.WindowWidth, options.WindowHeight, true));
         start_named_scene(*world, options.Scene, options.TwoPlayers);
         deliver_tick_events(*world);
         instant_replay_init(*world);

@@ -1,6 +1,7 @@
 #include "app/main_loop.h"
 
 #include "app/debug_log.h"
+#include "app/gamepad.h"
 #include "app/input.h"
 #include "app/input_script.h"
 #include "app/instant_replay.h"
@@ -53,6 +54,8 @@ void deliver_tick_events(World& world) {
     for (int i = 0; i < physics.EmptyPieces; i++) debug_log("halott", 0);
     if (world.Bout.MusicCue >= 0) music_restart(world.Bout.MusicCue);
     show_cursor(world.CursorShown);
+    set_pad_context({static_cast<uint8_t>(world.Bout.GameState == BoutDecided ? 1 : 0),
+                     static_cast<uint8_t>(world.TwoPlayers ? 1 : 0)});
     physics.SoundCount = 0;
     physics.EmptyPieces = 0;
     world.Bout.MusicCue = -1;

@@ -14,14 +14,14 @@ const char* const UsageText =
     "$XDG_CONFIG_HOME/brawlbox/settings.ini (~/.config/brawlbox/settings.ini) and the\n"
     "next start preselects them. --headless, --skip-settings, --input, --replay, --ticks\n"
     "and --screenshot skip the window and take the saved choices or the defaults. The _\n"
-    "switch and --lights, --no-shadows, --fullscreen override the choices.\n"
+    "switch and --lights, --no-shadows, --fullscreen, --window override the choices.\n"
     "  _                    (first) 2 lights and no shadows\n"
     "  --headless           run without window, graphics or sound, as fast as possible\n"
     "  --ticks N            stop after N game ticks\n"
     "  --scene NAME         start in a scene: menu (the default), hidden, bout, practice, demo\n"
     "  --two-players        with --scene bout: both wrestlers on the keyboard\n"
     "  --input FILE         scripted input, one event a line: 'TICK down KEY', 'TICK up KEY',\n"
-    "                       'TICK click X Y' (pixels of the 1024 by 768 window), 'TICK click\n"
+    "                       'TICK click X Y' (pixels of the window as it is then), 'TICK click\n"
     "                       X Y RX RY' (with the ray through it, as C hexadecimal floats),\n"
     "                       'TICK undrawn' (tick TICK does not draw), 'TICK end' (the run ends\n"
     "                       after tick TICK); KEY is up, down, left, right, backspace, enter,\n"
@@ -49,6 +49,8 @@ const char* const UsageText =
     "  --lights N           light the scene with N lights: 1, 2, 4 or 12\n"
     "  --no-shadows         no shadows\n"
     "  --fullscreen         full screen in the desktop's mode instead of a window\n"
+    "  --window WxH         a window of W by H pixels instead of 1024 by 768; with\n"
+    "                       --headless, --input's clicks are taken as in such a window\n"
     "  --skip-settings      start without the settings window\n"
     "  --no-vsync           present frames at once, not at the display's refresh rate\n"
     "  --screenshot T:FILE  write the frame of tick T (or the next drawn) as PNG; repeatable\n"
@@ -123,6 +125,7 @@ constexpr OptionName KnownOptions[] = {
     {"--no-vsync", false, true},
     {"--bouts", true, false},
     {"--jobs", true, false},
+    {"--window", true, false},
 };
 
 const OptionName* find_option(const char* arg) {
@@ -137,7 +140,7 @@ constexpr const char* RunOptions[] = {
     "_",          "--headless",      "--ticks",      "--scene",      "--two-players", "--input",
     "--trace",    "--lights",        "--no-shadows", "--fullscreen", "--screenshot",  "--stats",
     "--no-sound", "--skip-settings", "--no-vsync",   "--bouts",      "--jobs",        "--record",
-    "--replay",
+    "--replay",   "--window",
 };
 
 bool refuse_run_options(const std::vector<const char*>& given, const char* mode,
@@ -164,11 +167,13 @@ bool check_combinations(const std::vector<const char*>& given, const Options& o,
            require_with(given, "--two-players", "--scene bout", o.Scene == "bout", error) &&
            refuse_together(given, "--screenshot", {"--headless"}, error) &&
            refuse_together(given, "--fullscreen", {"--headless"}, error) &&
+           refuse_together(given, "--window", {"--fullscreen"}, error) &&
            require_with(given, "--bouts", "--headless", o.Headless, error) &&
            require_with(given, "--bouts", "--scene demo", o.Scene == "demo", error) &&
            require_with(given, "--jobs", "--bouts", o.Bouts > 0, error) &&
            refuse_together(given, "--bouts",
-                           {"--ticks", "--input", "--trace", "--stats", "--record", "--replay"},
+                           {"--ticks", "--input", "--trace", "--stats", "--record", "--replay",
+                            "--window"},
                            error);
 }
 
@@ -274,6 +279,17 @@ ParseResult parse_command_line(int argc, const char* const* argv, Options& o, st
             o.NoShadows = true;
         } else if (std::strcmp(a, "--fullscreen") == 0) {
             o.Fullscreen = true;
+        } else if (std::strcmp(a, "--window") == 0) {
+            const char* x = value ? std::strchr(value, 'x') : nullptr;
+            int64_t w = 0, h = 0;
+            if (!x || !parse_digits(std::string_view(value, x - value), 10, 64, 16384, w) ||
+                !parse_digits(x + 1, 10, 64, 16384, h)) {
+                error =
+                    value_error("--window needs WIDTHxHEIGHT, each from 64 to 16384 pixels", value);
+                return ParseError;
+            }
+            o.WindowWidth = static_cast<int32_t>(w);
+            o.WindowHeight = static_cast<int32_t>(h);
         } else if (std::strcmp(a, "--skip-settings") == 0) {
             o.SkipSettings = true;
         } else if (std::strcmp(a, "--no-vsync") == 0) {
@@ -319,6 +335,11 @@ void apply_options_to_settings(const Options& o) {
     if (o.Fullscreen) {
         // The desktop's mode, filled in once the window is open.
         Windowed = 0;
+        DisplayWidth = 0;
+        DisplayHeight = 0;
+    }
+    if (o.WindowWidth > 0) {
+        Windowed = 1;
         DisplayWidth = 0;
         DisplayHeight = 0;
     }
