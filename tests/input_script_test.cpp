@@ -94,7 +94,8 @@ TEST_F(InputScriptTest, UnreadableFilesAreErrors) {
         const char* message;
     };
     const Case cases[] = {
-        {"/nonexistent/walk.txt", "/nonexistent/walk.txt: cannot be read: No such file or directory"},
+        {"/nonexistent/walk.txt",
+         "/nonexistent/walk.txt: cannot be read: No such file or directory"},
         {"/tmp", "/tmp: cannot be read: Is a directory"},
     };
     for (const Case& c : cases) {
@@ -102,4 +103,63 @@ TEST_F(InputScriptTest, UnreadableFilesAreErrors) {
         EXPECT_FALSE(load_input_script(c.path, error));
         EXPECT_EQ(error, c.message);
     }
+}
+
+// The replay grammar in a script: a click with its ray keeps that ray to the
+// bit, whatever the projection; an undrawn tick is reported when its events
+// apply; the first end is the script's end.
+TEST_F(InputScriptTest, RaysUndrawnTicksAndTheEnd) {
+    std::string error;
+    ASSERT_TRUE(parse_input_script("4 click 10 20 0x1.8p-2 -0x1p-3\n9 end\n3 undrawn\n"
+                                   "5 click 512 384\n12 down r\n7 end\n",
+                                   "s", error))
+        << error;
+    EXPECT_EQ(input_script_end(), 7);
+    EXPECT_EQ(input_script_last_tick(), 12);
+    EXPECT_FALSE(apply_input_events(2));
+    EXPECT_TRUE(apply_input_events(3));
+    EXPECT_FALSE(apply_input_events(4));
+    EXPECT_EQ(InputState.ClickX, 10);
+    EXPECT_EQ(InputState.ClickRayX, 0.375f);
+    EXPECT_EQ(InputState.ClickRayY, -0.125f);
+    apply_input_events(5);
+    EXPECT_EQ(InputState.ClickRayX, 0.0f); // the middle of the 1024 by 768 window
+    apply_input_events(12);
+    EXPECT_EQ(InputState.KeyDown[ScanR], 1);
+}
+
+// What reaches InputState is handed on once: a key's repeat while it is still
+// latched changes nothing and is left out; a click carries the ray it got.
+// Detached devices reach nothing, but Escape asks for the end; a script
+// still drives the input.
+TEST_F(InputScriptTest, DeliveredEventsAndDetachedDevices) {
+    input_key_down(ScanUp);
+    input_key_down(ScanUp); // auto-repeat
+    input_key_up(ScanDown); // not held
+    input_click(0, 0);
+    InputState.KeyPressed[ScanUp] = 0; // its reader took it
+    input_key_down(ScanUp);
+    ASSERT_EQ(DeliveredInputEvents.size(), 3u);
+    EXPECT_EQ(DeliveredInputEvents[0].Kind, ReplayKeyDown);
+    EXPECT_EQ(DeliveredInputEvents[1].Kind, ReplayClick);
+    EXPECT_EQ(DeliveredInputEvents[1].HasRay, 1);
+    EXPECT_EQ(DeliveredInputEvents[1].RayX, InputState.ClickRayX);
+    EXPECT_EQ(DeliveredInputEvents[2].Kind, ReplayKeyDown);
+
+    input_reset();
+    InputDevicesDetached = true;
+    input_key_down(ScanLeft);
+    input_click(5, 5);
+    EXPECT_EQ(InputState.KeyDown[ScanLeft], 0);
+    EXPECT_EQ(InputState.ClickX, -1);
+    EXPECT_EQ(DetachedEscape, 0);
+    input_key_down(ScanEscape);
+    EXPECT_EQ(DetachedEscape, 1);
+    EXPECT_EQ(InputState.EscapeRequested, 0);
+    EXPECT_TRUE(DeliveredInputEvents.empty());
+    std::string error;
+    ASSERT_TRUE(parse_input_script("1 down left\n", "s", error)) << error;
+    apply_input_events(1);
+    EXPECT_EQ(InputState.KeyDown[ScanLeft], 1);
+    EXPECT_EQ(DeliveredInputEvents.size(), 1u);
 }

@@ -79,6 +79,8 @@ TEST(CommandLine, ValuesAndErrors) {
         {{"--render-music", "m.wav", "--seconds", "1e3"}, "--seconds"},
         {{"--seconds", "5"}, "--seconds"},
         {{"--position", "6"}, "--position"},
+        {{"--record"}, "--record"},
+        {{"--replay", ""}, "--replay"},
     };
     for (const Bad& b : bad) {
         Options bo;
@@ -157,6 +159,31 @@ TEST(CommandLine, RenderingOptions) {
     }
 }
 
+TEST(CommandLine, WindowTakesASizeAndMakesTheGameWindowed) {
+    Options o;
+    std::string error;
+    ASSERT_EQ(parse({"--window", "1280x720"}, o, error), ParseOk) << error;
+    EXPECT_EQ(o.WindowWidth, 1280);
+    EXPECT_EQ(o.WindowHeight, 720);
+    for (const char* bad : {"1280", "1280x", "x720", "1280x720x1", "63x480", "640x16385",
+                            "+640x480", "640X480", "640 x480"}) {
+        Options bo;
+        EXPECT_EQ(parse({"--window", bad}, bo, error), ParseError) << bad;
+        EXPECT_NE(error.find("--window needs WIDTHxHEIGHT"), std::string::npos) << error;
+    }
+    // Over a full-screen mode the settings window chose.
+    int32_t windowed = Windowed, w = DisplayWidth, h = DisplayHeight;
+    Windowed = 0;
+    DisplayWidth = 800;
+    DisplayHeight = 600;
+    apply_options_to_settings(o);
+    EXPECT_EQ(Windowed, 1);
+    EXPECT_EQ(DisplayWidth * DisplayHeight, 0);
+    Windowed = windowed;
+    DisplayWidth = w;
+    DisplayHeight = h;
+}
+
 TEST(CommandLine, LightsAndShadowsOverrideTheSettingsAfterTheUnderscore) {
     int32_t lights = LightCount, shadows = ShadowsOn, windowed = Windowed, w = DisplayWidth,
             h = DisplayHeight;
@@ -231,8 +258,24 @@ TEST(CommandLine, CombinationsThatWouldBeDroppedAreRefused) {
         {{"--two-players", "--scene", "demo"}, "--two-players only goes with --scene bout"},
         {{"--seconds", "5"}, "--seconds only goes with --render-music"},
         {{"--headless", "--fullscreen"}, "--fullscreen cannot be used with --headless"},
+        {{"--window", "800x600", "--fullscreen"}, "--window cannot be used with --fullscreen"},
+        {{"--dump-sounds", "d", "--window", "800x600"},
+         "--dump-sounds cannot be used with --window"},
         {{"--ticks", "5", "--ticks", "6"}, "--ticks given twice"},
         {{"--scene", "bout", "--scene", "demo"}, "--scene given twice"},
+        // A replay's header decides the scene, the players and the lighting.
+        {{"--replay", "r.rec", "--scene", "bout"}, "--replay cannot be used with --scene"},
+        {{"--replay", "r.rec", "--two-players"}, "--replay cannot be used with --two-players"},
+        {{"--input", "i.txt", "--replay", "r.rec"}, "--replay cannot be used with --input"},
+        {{"_", "--replay", "r.rec"}, "--replay cannot be used with _"},
+        {{"--replay", "r.rec", "--lights", "2"}, "--replay cannot be used with --lights"},
+        {{"--replay", "r.rec", "--no-shadows"}, "--replay cannot be used with --no-shadows"},
+        {{"--replay", "r.rec", "--record", "w.rec"}, "--replay cannot be used with --record"},
+        {{"--render-music", "x.wav", "--record", "w.rec"},
+         "--render-music cannot be used with --record"},
+        {{"--dump-sounds", "d", "--replay", "r.rec"}, "--dump-sounds cannot be used with --replay"},
+        {{"--headless", "--scene", "demo", "--bouts", "2", "--record", "w.rec"},
+         "--bouts cannot be used with --record"},
     };
     for (const Case& c : cases) {
         Options o;
@@ -251,6 +294,22 @@ TEST(CommandLine, CombinationsThatWouldBeDroppedAreRefused) {
     EXPECT_EQ(parse({"--two-players", "--scene", "bout", "--stats", "--stats"}, b, error), ParseOk)
         << error;
     EXPECT_TRUE(b.TwoPlayers);
+
+    // A replay goes with what watches or bounds a run; it never waits for the
+    // settings window, a recorded session may.
+    Options r;
+    ASSERT_EQ(parse({"--replay", "r.rec", "--headless", "--ticks", "50", "--trace", "t.jsonl",
+                     "--stats", "--no-sound"},
+                    r, error),
+              ParseOk)
+        << error;
+    EXPECT_EQ(r.ReplayFile, "r.rec");
+    EXPECT_FALSE(shows_settings_window(r));
+    Options w;
+    ASSERT_EQ(parse({"--record", "w.rec", "--scene", "bout", "--two-players"}, w, error), ParseOk)
+        << error;
+    EXPECT_EQ(w.RecordFile, "w.rec");
+    EXPECT_TRUE(shows_settings_window(w));
 }
 
 TEST(CommandLine, BadTokensAreQuotedShortAndEscaped) {

@@ -1,4 +1,6 @@
+#include "app/input.h"
 #include "game/scene_fade.h"
+#include "game/text_queue.h"
 #include "render/font_atlas.h"
 #include "render/projection.h"
 
@@ -87,6 +89,112 @@ TEST(Projection, MatricesTakeWorldPointsToTheScreen) {
     EXPECT_NEAR(px, (1 + 2 / (10 * p.Tx)) * 512, 1e-3);
     EXPECT_NEAR(py, (1 - 1 / (10 * p.Ty)) * 384, 1e-3);
     EXPECT_FALSE(project_to_pixel(p, camera, eye, Vec3{-5, 2, 3}, px, py, depth));
+}
+
+TEST(Projection, FollowsTheBackBufferOfAResizedWindow) {
+    struct Case {
+        int width, height;
+        bool windowed;
+        bool window_aspect; // 1.3333, as a window always had; else width / height
+    };
+    const Case cases[] = {
+        // 4:3 windows keep the window aspect.
+        {1024, 768, true, true},
+        {800, 600, true, true},
+        {2048, 1536, true, true},
+        // Other windows, and full screens, take their own.
+        {1280, 720, true, false},
+        {600, 900, true, false},
+        {1024, 768, false, false},
+        {1920, 1080, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        Projection p = projection_for_drawable(c.width, c.height, c.windowed);
+        Projection display = projection_for_display(c.width, c.height, c.window_aspect);
+        EXPECT_EQ(std::memcmp(&p, &display, sizeof p), 0);
+        EXPECT_EQ(p.Width, c.width);
+        EXPECT_EQ(p.Height, c.height);
+        if (!c.window_aspect) {
+            EXPECT_EQ(p.Aspect, static_cast<float>(c.width) / c.height);
+        }
+    }
+    // The default window, bit for bit as it always was.
+    Projection start = projection_for_display(0, 0, true);
+    Projection drawn = projection_for_drawable(1024, 768, true);
+    EXPECT_EQ(std::memcmp(&start, &drawn, sizeof start), 0);
+
+    // A resize sets the projection in use and the click ray; a minimised
+    // window (no pixels) keeps them.
+    resize_projection(1280, 720, true);
+    EXPECT_EQ(CurrentProjection.Width, 1280);
+    EXPECT_EQ(RayScaleX, projection_for_drawable(1280, 720, true).RayScaleX);
+    resize_projection(0, 0, true);
+    resize_projection(1280, -1, true);
+    EXPECT_EQ(CurrentProjection.Width, 1280);
+    EXPECT_EQ(Aspect, 1280.0f / 720);
+    use_projection(start);
+}
+
+// A click on the pixel where a point of the world shows looks at that point,
+// whatever the window's size and shape: the click's ray uses the projection in use.
+TEST(Projection, ClicksLookAtWhatTheyClickAtAnySize) {
+    const int sizes[][3] = {{1024, 768, 1}, {800, 600, 1},   {1280, 720, 1},
+                            {640, 960, 1},  {2048, 1536, 1}, {1920, 1080, 0}};
+    Mat3 camera;
+    mat3_identity(camera);
+    const Vec3 eye = {0, 0, 0};
+    const Vec3 points[] = {{0, 0, 10}, {3, 2, 10}, {-4, -1.5f, 8}, {1, 3, 20}};
+    for (const auto& size : sizes) {
+        Projection p = projection_for_drawable(size[0], size[1], size[2] != 0);
+        use_projection(p);
+        for (Vec3 point : points) {
+            float px, py, depth;
+            ASSERT_TRUE(project_to_pixel(p, camera, eye, point, px, py, depth));
+            input_click(static_cast<int>(px + 0.5f), static_cast<int>(py + 0.5f));
+            // Within half a pixel of the point's direction at distance 1.
+            EXPECT_NEAR(InputState.ClickRayX, point.x / point.z, p.RayScaleX)
+                << size[0] << "x" << size[1];
+            EXPECT_NEAR(InputState.ClickRayY, point.y / point.z, p.RayScaleY)
+                << size[0] << "x" << size[1];
+        }
+    }
+    use_projection(projection_for_display(0, 0, true));
+    input_reset();
+}
+
+// Texts are placed before the camera and drawn with the projection in use: in
+// a window of any 4:3 size they keep their place in the picture, and in a wide
+// or tall one they stay in it.
+TEST(Projection, TextsKeepTheirPlaceInAResizedWindow) {
+    TextFrame frame = {{}, {0, 0, 0}, 0};
+    mat3_identity(frame.CameraMatrix);
+    // The corners of the texts the game places furthest out.
+    const float corners[][2] = {{-0.85f, 0.6f}, {0.6f, 0.6f}, {-0.85f, -0.6f}, {0.6f, -0.6f}};
+    Projection base = projection_for_drawable(1024, 768, true);
+    const int sizes[][3] = {
+        {800, 600, 1}, {2048, 1536, 1}, {1280, 720, 1}, {600, 900, 1}, {1920, 1080, 0}};
+    for (const auto& size : sizes) {
+        Projection p = projection_for_drawable(size[0], size[1], size[2] != 0);
+        bool four_by_three = size[0] * 3 == size[1] * 4;
+        for (const auto& c : corners) {
+            Vec3 world = text_point_to_world(frame, c[0], c[1]);
+            float bx, by, x, y, depth;
+            ASSERT_TRUE(project_to_pixel(base, frame.CameraMatrix, frame.CameraPosition, world, bx,
+                                         by, depth));
+            ASSERT_TRUE(
+                project_to_pixel(p, frame.CameraMatrix, frame.CameraPosition, world, x, y, depth));
+            SCOPED_TRACE(std::to_string(size[0]) + "x" + std::to_string(size[1]));
+            EXPECT_GT(x, 0.0f);
+            EXPECT_LT(x, static_cast<float>(size[0]));
+            EXPECT_GT(y, 0.0f);
+            EXPECT_LT(y, static_cast<float>(size[1]));
+            if (four_by_three) {
+                EXPECT_NEAR(x / size[0], bx / 1024, 1e-5);
+                EXPECT_NEAR(y / size[1], by / 768, 1e-5);
+            }
+        }
+    }
 }
 
 TEST(SceneColour, FadesInFromBlackAndSetsTheClearColour) {

@@ -3,6 +3,9 @@
 // the allocations of its own thread while a test asks it to, and otherwise
 // only forwards to malloc, so the other tests run as before.
 #include "app/input.h"
+#include "app/input_script.h"
+#include "app/instant_replay.h"
+#include "app/main_loop.h"
 #include "app/net_packet.h"
 #include "app/net_rollback.h"
 #include "app/scenes.h"
@@ -97,6 +100,37 @@ TEST_F(TickAllocationTest, BoutTicksAllocateNothing) {
     EXPECT_EQ(allocations_over(*world, input, 1000), 0);
     EXPECT_GE(world->Bout.TickCount, 1000);
     EXPECT_GT(world->Physics.ContactCount, 0);
+}
+
+// The instant replay as the loop runs it, from R to the result screen's
+// return: its snapshots and its log were given their room before the bout.
+TEST_F(TickAllocationTest, InstantReplayAllocatesNothing) {
+    input_reset();
+    TicksRun = 0;
+    TickLimit = -1;
+    std::string error;
+    ASSERT_TRUE(parse_input_script("1 down down\n", "bout", error)) << error;
+    start_named_scene(*world, "bout", false);
+    instant_replay_init(*world);
+    while (world->Bout.GameState != BoutDecided && TicksRun < 3000) run_tick(*world, 1);
+    ASSERT_EQ(world->Bout.GameState, BoutDecided);
+
+    Allocations = 0;
+    Counting = true;
+    input_key_down(ScanR);
+    input_key_up(ScanR);
+    run_tick(*world, 1);
+    bool replayed = instant_replay_playing();
+    while (instant_replay_playing()) run_tick(*world, 1);
+    for (int i = 0; i < 100; i++) run_tick(*world, 1);
+    Counting = false;
+    EXPECT_TRUE(replayed);
+    EXPECT_EQ(Allocations, 0);
+
+    instant_replay_release();
+    clear_input_script();
+    input_reset();
+    TicksRun = 0;
 }
 
 TEST_F(TickAllocationTest, MenuTicksAllocateNothing) {

@@ -7,7 +7,8 @@ build=${1:-build}
 export XDG_CONFIG_HOME=$(mktemp -d)
 trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
 status=0
-for bin in "$build"/tests/brawlbox_tests "$build"/tests/brawlbox_audio_tests; do
+for bin in "$build"/tests/brawlbox_tests "$build"/tests/brawlbox_audio_tests \
+    "$build"/tests/brawlbox_pad_tests; do
     [ -x "$bin" ] || continue
     for seed in 1 4242 31337; do
         if ! "$bin" --gtest_shuffle --gtest_random_seed=$seed --gtest_brief=1 >/tmp/alone.$$ 2>&1; then

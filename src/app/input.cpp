@@ -8,6 +8,41 @@ namespace bb {
 
 InputStateRecord InputState = {{}, {}, 0, -1, -1, 0.0f, 0.0f};
 uint8_t CursorShown = 1;
+std::vector<ReplayEvent> DeliveredInputEvents;
+bool InputDevicesDetached = false;
+int32_t DetachedEscape = 0;
+
+// Bit s of entry sc: source s holds the key.
+static uint8_t KeyHolders[256];
+
+static void deliver(const ReplayEvent& e) {
+    // Room for the events of many ticks: a pass of the loop drains it.
+    if (DeliveredInputEvents.capacity() == 0) DeliveredInputEvents.reserve(256);
+    DeliveredInputEvents.push_back(e);
+}
+
+// A key press or release, applied to InputState and delivered when it changes it.
+static void key_event(ReplayEventKind kind, int sc) {
+    if (sc <= 0 || sc > 255) return;
+    const InputStateRecord& s = InputState;
+    bool changes = kind == ReplayKeyUp ? s.KeyDown[sc] != 0
+                                       : !s.KeyDown[sc] || !s.KeyPressed[sc] ||
+                                             (sc == ScanEscape && !s.EscapeRequested);
+    if (kind == ReplayKeyUp)
+        input_key_up(InputState, sc);
+    else
+        input_key_down(InputState, sc);
+    if (changes) deliver(ReplayEvent{0, kind, 0, sc, 0, 0, 0.0f, 0.0f});
+}
+
+static void click_event(int x, int y, float ray_x, float ray_y) {
+    // Window messages carry unsigned 16-bit coordinates.
+    InputState.ClickX = x & 0xFFFF;
+    InputState.ClickY = y & 0xFFFF;
+    InputState.ClickRayX = ray_x;
+    InputState.ClickRayY = ray_y;
+    deliver(ReplayEvent{0, ReplayClick, 1, 0, InputState.ClickX, InputState.ClickY, ray_x, ray_y});
+}
 
 void input_reset(InputStateRecord& input) {
     std::memset(&input, 0, sizeof input);
@@ -27,25 +62,84 @@ void input_key_up(InputStateRecord& input, int sc) {
     input.KeyDown[sc] = 0;
 }
 
+void input_apply_event(InputStateRecord& input, const ReplayEvent& e) {
+    switch (e.Kind) {
+    case ReplayKeyDown:
+        input_key_down(input, e.Code);
+        break;
+    case ReplayKeyUp:
+        input_key_up(input, e.Code);
+        break;
+    case ReplayClick:
+        input.ClickX = e.X & 0xFFFF;
+        input.ClickY = e.Y & 0xFFFF;
+        input.ClickRayX = e.RayX;
+        input.ClickRayY = e.RayY;
+        break;
+    case ReplayUndrawn:
+    case ReplayEnd:
+        break;
+    }
+}
+
 void input_reset() {
     input_reset(InputState);
+    std::memset(KeyHolders, 0, sizeof KeyHolders);
+    DeliveredInputEvents.clear();
+    InputDevicesDetached = false;
+    DetachedEscape = 0;
 }
 
 void input_key_down(int sc) {
-    input_key_down(InputState, sc);
+    if (InputDevicesDetached) {
+        if (sc == ScanEscape) DetachedEscape = 1;
+        return;
+    }
+    key_event(ReplayKeyDown, sc);
 }
 
 void input_key_up(int sc) {
-    input_key_up(InputState, sc);
+    if (!InputDevicesDetached) key_event(ReplayKeyUp, sc);
+}
+
+void source_key_down(int source, int sc) {
+    if (sc <= 0 || sc > 255 || source < 0 || source >= KeySourceCount) return;
+    KeyHolders[sc] |= static_cast<uint8_t>(1u << source);
+    input_key_down(sc);
+}
+
+void source_key_up(int source, int sc) {
+    if (sc <= 0 || sc > 255 || source < 0 || source >= KeySourceCount) return;
+    KeyHolders[sc] &= static_cast<uint8_t>(~(1u << source));
+    // NOTE: a release nobody held still releases, as a key-up always did.
+    if (KeyHolders[sc] == 0) input_key_up(sc);
+}
+
+// The ray through a click follows the projection the click was made under.
+static float ray_x(int x) {
+    return ((x & 0xFFFF) + RayOffsetX) * RayScaleX;
+}
+static float ray_y(int y) {
+    return -((y & 0xFFFF) + RayOffsetY) * RayScaleY;
 }
 
 void input_click(int x, int y) {
-    // Window messages carry unsigned 16-bit coordinates.
-    InputState.ClickX = x & 0xFFFF;
-    InputState.ClickY = y & 0xFFFF;
-    // The ray through it follows the projection the click was made under.
-    InputState.ClickRayX = (InputState.ClickX + RayOffsetX) * RayScaleX;
-    InputState.ClickRayY = -(InputState.ClickY + RayOffsetY) * RayScaleY;
+    if (!InputDevicesDetached) click_event(x, y, ray_x(x), ray_y(y));
+}
+
+void input_apply_event(const ReplayEvent& e) {
+    switch (e.Kind) {
+    case ReplayKeyDown:
+    case ReplayKeyUp:
+        key_event(e.Kind, e.Code);
+        break;
+    case ReplayClick:
+        click_event(e.X, e.Y, e.HasRay ? e.RayX : ray_x(e.X), e.HasRay ? e.RayY : ray_y(e.Y));
+        break;
+    case ReplayUndrawn:
+    case ReplayEnd:
+        break;
+    }
 }
 
 void show_cursor(uint8_t flag) {

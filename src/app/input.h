@@ -3,7 +3,10 @@
 // ticks; every reader polls it during a tick.
 #pragma once
 
+#include "app/replay_file.h"
+
 #include <cstdint>
+#include <vector>
 
 namespace bb {
 
@@ -40,15 +43,44 @@ extern InputStateRecord InputState;
 // The last cursor visibility asked for; the platform applies it.
 extern uint8_t CursorShown;
 
+// What the devices deliver (keyboard, mouse, any later device); the click's
+// ray follows the projection in use.
 void input_reset();
 void input_key_down(int scan_code);
 void input_key_up(int scan_code);
+
+// Who holds a key: the keyboard or a game controller (gamepad.h). Several may
+// hold one key; it stays down until the last lets go.
+enum : int {
+    KeyboardSource = 0,
+    FirstPadSource = 1, // pad slot k is source FirstPadSource + k
+    KeySourceCount = 3,
+};
+// A source presses a key: input_key_down on every press, auto-repeat too.
+void source_key_down(int source, int scan_code);
+// A source lets go of a key: input_key_up once no other source holds it.
+void source_key_up(int source, int scan_code);
 void input_click(int x, int y);
+// What a script or a recording delivers: one key or click event (the others
+// are no input), as a device would, even while the devices are detached.
+void input_apply_event(const ReplayEvent& event);
+
+// The events that changed InputState since the loop last took them, in order,
+// their Tick not yet set: the loop stamps them with the tick they reach, for
+// the recording and the instant replay. Events that change nothing (a key's
+// auto-repeat while it is still latched) are left out. A click carries its ray.
+extern std::vector<ReplayEvent> DeliveredInputEvents;
+
+// While a recording drives InputState the devices are detached: their keys
+// and clicks are dropped, but an Escape key press, which sets DetachedEscape.
+extern bool InputDevicesDetached;
+extern int32_t DetachedEscape;
 // The same on a record of one's own: a world that is not the window's (a
 // replay, a network peer's timeline) keeps its input apart.
 void input_reset(InputStateRecord& input);
 void input_key_down(InputStateRecord& input, int scan_code);
 void input_key_up(InputStateRecord& input, int scan_code);
+void input_apply_event(InputStateRecord& input, const ReplayEvent& event);
 void show_cursor(uint8_t flag);
 
 // PC set-1 scan code of a USB HID keyboard usage (the numbering SDL's

@@ -2,132 +2,76 @@
 
 #include "app/input.h"
 
-#include "app/tokens.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sstream>
 #include <vector>
 
 namespace bb {
 
 namespace {
 
-enum EventKind { KeyDownEvent, KeyUpEvent, ClickEvent };
-
-struct InputEvent {
-    int64_t Tick;
-    EventKind Kind;
-    int Code; // scan code of key events
-    int X, Y; // click position
-};
-
 // A script is read whole; this keeps an endless stream (/dev/zero) from
 // eating the memory. A million events take a fraction of it.
 constexpr size_t MaxScriptBytes = size_t(64) << 20;
 
-std::vector<InputEvent> ScriptEvents;
+std::vector<ReplayEvent> ScriptEvents;
 size_t NextEvent = 0;
-
-struct KeyName {
-    const char* Name;
-    int Code;
-};
-
-constexpr KeyName KeyNames[] = {
-    {"up", ScanUp},
-    {"down", ScanDown},
-    {"left", ScanLeft},
-    {"right", ScanRight},
-    {"backspace", ScanBackspace},
-    {"enter", ScanEnter},
-    {"a", ScanA},
-    {"d", ScanD},
-    {"w", ScanW},
-    {"s", ScanS},
-    {"lshift", ScanLeftShift},
-    {"lctrl", ScanCtrl},
-    {"space", ScanSpace},
-    {"escape", ScanEscape},
-    {"8", Scan8},
-    {"9", Scan9},
-};
-
-bool parse_key(const std::string& t, int& code) {
-    for (const KeyName& k : KeyNames)
-        if (t == k.Name) {
-            code = k.Code;
-            return true;
-        }
-    int64_t v;
-    if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X') &&
-        parse_digits(std::string_view(t).substr(2), 16, 1, 255, v)) {
-        code = static_cast<int>(v);
-        return true;
-    }
-    return false;
-}
+int64_t ScriptEnd = -1;
+int64_t ScriptLastTick = -1;
 
 } // namespace
 
 void clear_input_script() {
     ScriptEvents.clear();
     NextEvent = 0;
+    ScriptEnd = -1;
+    ScriptLastTick = -1;
 }
 
 bool parse_input_script(const std::string& text, const std::string& name, std::string& error) {
     clear_input_script();
-    std::istringstream lines(text);
-    std::string line;
+    std::string_view rest = text;
     int number = 0;
-    while (std::getline(lines, line)) {
+    while (!rest.empty()) {
+        size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
         number++;
-        std::istringstream words(line);
-        std::vector<std::string> w;
-        for (std::string t; words >> t;) w.push_back(t);
-        if (w.empty() || w[0][0] == '#') continue;
-        auto fail = [&](const std::string& what) {
-            error = name + ":" + std::to_string(number) + ": " + what;
+        ReplayEvent e;
+        std::string fault;
+        switch (parse_replay_line(line, e, fault)) {
+        case ReplayLineSkipped:
+            continue;
+        case ReplayLineBad:
+            error = name + ":" + std::to_string(number) + ": " + fault;
             clear_input_script();
             return false;
-        };
-        InputEvent e = {};
-        if (!parse_digits(w[0], 10, 0, INT64_C(1) << 40, e.Tick))
-            return fail(quote_token(w[0]) + " is not a tick number");
-        if (w.size() < 2) return fail("an event needs 'down KEY', 'up KEY' or 'click X Y'");
-        if (w[1] == "down" || w[1] == "up") {
-            if (w.size() != 3) return fail(quote_token(w[1]) + " takes one key");
-            if (!parse_key(w[2], e.Code)) return fail("unknown key " + quote_token(w[2]));
-            e.Kind = w[1] == "down" ? KeyDownEvent : KeyUpEvent;
-        } else if (w[1] == "click") {
-            int64_t x, y;
-            if (w.size() != 4 || !parse_digits(w[2], 10, 0, 65535, x) ||
-                !parse_digits(w[3], 10, 0, 65535, y))
-                return fail("'click' takes two pixel coordinates from 0 to 65535");
-            e.Kind = ClickEvent;
-            e.X = static_cast<int>(x);
-            e.Y = static_cast<int>(y);
-        } else {
-            return fail("unknown event " + quote_token(w[1]));
+        case ReplayLineEvent:
+            break;
         }
-        ScriptEvents.push_back(e);
+        if (e.Kind == ReplayEnd) {
+            if (ScriptEnd < 0 || e.Tick < ScriptEnd) ScriptEnd = e.Tick;
+        } else {
+            ScriptEvents.push_back(e);
+        }
+        if (e.Tick > ScriptLastTick) ScriptLastTick = e.Tick;
     }
     std::stable_sort(ScriptEvents.begin(), ScriptEvents.end(),
-                     [](const InputEvent& a, const InputEvent& b) { return a.Tick < b.Tick; });
+                     [](const ReplayEvent& a, const ReplayEvent& b) { return a.Tick < b.Tick; });
     return true;
 }
 
-bool load_input_script(const std::string& path, std::string& error) {
+bool read_script_file(const std::string& path, std::string& text, std::string& error) {
     // A directory opens but cannot be read: only a read that reaches the end
     // of the file counts, so no unreadable stream passes for an empty script.
+    text.clear();
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
         error = path + ": cannot be read: " + std::strerror(errno);
         return false;
     }
-    std::string text;
     char block[65536];
     size_t n;
     while ((n = std::fread(block, 1, sizeof block, file)) > 0 && text.size() <= MaxScriptBytes)
@@ -144,24 +88,32 @@ bool load_input_script(const std::string& path, std::string& error) {
                 " MiB, too long for an input script";
         return false;
     }
-    return parse_input_script(text, path, error);
+    return true;
 }
 
-void apply_input_events(int64_t tick) {
+bool load_input_script(const std::string& path, std::string& error) {
+    std::string text;
+    return read_script_file(path, text, error) && parse_input_script(text, path, error);
+}
+
+bool apply_input_events(int64_t tick) {
+    bool undrawn = false;
     for (; NextEvent < ScriptEvents.size() && ScriptEvents[NextEvent].Tick <= tick; NextEvent++) {
-        const InputEvent& e = ScriptEvents[NextEvent];
-        switch (e.Kind) {
-        case KeyDownEvent:
-            input_key_down(e.Code);
-            break;
-        case KeyUpEvent:
-            input_key_up(e.Code);
-            break;
-        case ClickEvent:
-            input_click(e.X, e.Y);
-            break;
-        }
+        const ReplayEvent& e = ScriptEvents[NextEvent];
+        if (e.Kind == ReplayUndrawn)
+            undrawn |= e.Tick == tick;
+        else
+            input_apply_event(e);
     }
+    return undrawn;
+}
+
+int64_t input_script_end() {
+    return ScriptEnd;
+}
+
+int64_t input_script_last_tick() {
+    return ScriptLastTick;
 }
 
 } // namespace bb

@@ -11,10 +11,12 @@
 #include "app/headless.h"
 #include "app/input.h"
 #include "app/input_script.h"
+#include "app/instant_replay.h"
 #include "app/main_loop.h"
 #include "app/net_input_log.h"
 #include "app/net_session.h"
 #include "app/options.h"
+#include "app/recording.h"
 #include "app/run_report.h"
 #include "app/scenes.h"
 #include "app/screenshots.h"
@@ -169,7 +171,7 @@ static void discard_tick_events(World& world) {
     world.Physics.SoundCount = 0;
     world.Physics.EmptyPieces = 0;
     world.Bout.MusicCue = -1;
-    show_cursor(world.CursorShown);
+    deliver_tick_events(world);
 }
 
 // The merged inputs of the final ticks, for a replay or for finding why two
@@ -266,6 +268,8 @@ static int run_session(World& world, const Options& options, bool windowed,
                 break;
             }
         }
+        // The keys reached the session as bits; nothing records them.
+        DeliveredInputEvents.clear();
         if (InputState.EscapeRequested && s.Phase != SessionPlaying) {
             InputState.EscapeRequested = 0;
             session_quit(s);
@@ -368,6 +372,10 @@ static int run_windowed(World& world, const Options& options) {
     Projection display = projection_for_display(DisplayWidth, DisplayHeight, Windowed != 0);
     int width = Windowed ? display.Width : DisplayWidth,
         height = Windowed ? display.Height : DisplayHeight;
+    if (Windowed && options.WindowWidth > 0) {
+        width = options.WindowWidth;
+        height = options.WindowHeight;
+    }
     if (!platform_open_window(width, height, !Windowed, !options.NoVsync, error)) {
         std::fprintf(stderr, "brawlbox: %s\n", error.c_str());
         return 1;
@@ -398,19 +406,28 @@ static int run_windowed(World& world, const Options& options) {
             world.Bout.MusicCue = 3;
             build_menu(world, InputState);
         }
+        input_reset(InputState);
     } else {
         start_named_scene(world, options.Scene, options.TwoPlayers);
+        // The window's first messages came before the scene, whose start drops a
+        // pending click; they take effect after it, at the first tick, as they
+        // do in a replay of the session.
+        input_reset(InputState);
+        for (const ReplayEvent& e : DeliveredInputEvents) input_apply_event(InputState, e);
     }
     deliver_tick_events(world);
+    instant_replay_init(world);
 
     while (!loop_should_end(world)) {
         LoopPass pass = plan_loop_pass(tick_from_milliseconds(platform_milliseconds()));
         if (pass.Yield) platform_yield();
-        run_loop_pass(world, pass, earliest_screenshot_tick());
+        // A replay draws every tick for the game's sake; the screen takes
+        // the frames the clock asks for.
+        bool frame = run_loop_pass(world, pass, earliest_screenshot_tick());
         if (world.FramePending) {
             world.FramePending = 0;
             queue_session_message(world);
-            if (!draw_frame_and_screenshots(world)) status = 1;
+            if (frame && !draw_frame_and_screenshots(world)) status = 1;
         }
         platform_pump_messages();
     }
@@ -423,9 +440,41 @@ static int run_windowed(World& world, const Options& options) {
             r.File.c_str(), static_cast<long long>(TicksRun), static_cast<long long>(r.Tick));
         status = 1;
     }
+    instant_replay_stop(world);
     platform_close_window();
     stop_sound();
     return status;
+}
+
+// The run's input: a script, or a recording with the choices of its header.
+// Exit status 2 when a file is refused.
+static int load_run_input(Options& options, std::string& error) {
+    ReplayHeader header;
+    if (!options.ReplayFile.empty()) {
+        if (!load_replay(options.ReplayFile, header, error)) return 2;
+        options.Scene = header.Scene;
+        options.TwoPlayers = header.TwoPlayers;
+        LightCount = header.Lights;
+        ShadowsOn = header.Shadows ? 1 : 0;
+        // Every tick the file does not mark undrawn drew in the session, or
+        // would have done the same drawn; the viewer's keys do not play.
+        EveryTickDrawn = true;
+        InputDevicesDetached = true;
+        if (input_script_end() < 0)
+            std::fprintf(stderr,
+                         "brawlbox: %s has no 'end' line: the session was cut short; replaying "
+                         "to its last event, tick %lld\n",
+                         options.ReplayFile.c_str(),
+                         static_cast<long long>(std::max<int64_t>(input_script_last_tick(), 0)));
+    } else if (!options.InputFile.empty() && !load_input_script(options.InputFile, error)) {
+        return 2;
+    }
+    int64_t end = input_script_end();
+    if (!options.ReplayFile.empty() && end < 0)
+        end = std::max<int64_t>(input_script_last_tick(), 0);
+    TickLimit = options.Ticks;
+    if (end >= 0 && (TickLimit < 0 || end < TickLimit)) TickLimit = end;
+    return 0;
 }
 
 static int run_program(int argc, char** argv) {
@@ -481,14 +530,23 @@ static int run_program(int argc, char** argv) {
     if (!choose_settings(options)) return 0;
     apply_options_to_settings(options);
 
-    TickLimit = options.Ticks;
-    if (!options.InputFile.empty() && !load_input_script(options.InputFile, error)) {
+    if (int refused = load_run_input(options, error)) {
         std::fprintf(stderr, "brawlbox: %s\n", error.c_str());
-        return 2;
+        return refused;
     }
     if (!options.TraceFile.empty() && !open_trace(options.TraceFile, error)) {
         std::fprintf(stderr, "brawlbox: %s\n", error.c_str());
         return 1;
+    }
+    if (!options.RecordFile.empty()) {
+        ReplayHeader header = this_game_header(options.Scene.empty() ? "menu" : options.Scene,
+                                               options.Scene == "bout" && options.TwoPlayers,
+                                               LightCount, ShadowsOn != 0);
+        if (!start_recording(options.RecordFile, header, error)) {
+            std::fprintf(stderr, "brawlbox: %s\n", error.c_str());
+            close_trace(error);
+            return 1;
+        }
     }
     PendingScreenshots = options.Screenshots;
 
@@ -498,15 +556,25 @@ static int run_program(int argc, char** argv) {
         status = run_session(*world, options, false, SessionStatsJson);
         if (SessionOpened) std::printf("%s\n", headless_summary(*world).c_str());
     } else if (options.Headless) {
+        // Clicks land as in a window of the size asked for.
+        if (options.WindowWidth > 0)
+            use_projection(
+                projection_for_drawable(options.WindowWidth, options.WindowHeight, true));
         start_named_scene(*world, options.Scene, options.TwoPlayers);
         deliver_tick_events(*world);
+        instant_replay_init(*world);
         run_headless(*world);
+        instant_replay_stop(*world);
         std::printf("%s\n", headless_summary(*world).c_str());
     } else {
         status = run_windowed(*world, options);
     }
     if (options.Stats)
         std::printf("%s\n", frame_stats_summary(TicksRun, TicksDropped, SessionStatsJson).c_str());
+    if (!finish_recording(TicksRun, error)) {
+        std::fprintf(stderr, "brawlbox: %s\n", error.c_str());
+        status = 1;
+    }
     if (!close_trace(error)) {
         std::fprintf(stderr, "brawlbox: %s\n", error.c_str());
         status = 1;

@@ -1,8 +1,11 @@
 #include "app/main_loop.h"
 
 #include "app/debug_log.h"
+#include "app/gamepad.h"
 #include "app/input.h"
 #include "app/input_script.h"
+#include "app/instant_replay.h"
+#include "app/recording.h"
 #include "app/run_report.h"
 #include "audio/music_control.h"
 #include "audio/sound_effects.h"
@@ -17,6 +20,7 @@ int64_t LastTick = 0;
 int64_t TicksRun = 0;
 int64_t TickLimit = -1;
 int64_t TicksDropped = 0;
+bool EveryTickDrawn = false;
 
 LoopPass plan_loop_pass(int64_t now) {
     LoopPass pass = {0, {0, 0, 0, 0}, false};
@@ -38,7 +42,7 @@ LoopPass plan_loop_pass(int64_t now) {
 }
 
 bool loop_should_end(const World& world) {
-    return world.QuitRequested || (TickLimit >= 0 && TicksRun >= TickLimit);
+    return world.QuitRequested || DetachedEscape || (TickLimit >= 0 && TicksRun >= TickLimit);
 }
 
 void deliver_tick_events(World& world) {
@@ -50,26 +54,56 @@ void deliver_tick_events(World& world) {
     for (int i = 0; i < physics.EmptyPieces; i++) debug_log("halott", 0);
     if (world.Bout.MusicCue >= 0) music_restart(world.Bout.MusicCue);
     show_cursor(world.CursorShown);
+    set_pad_context({static_cast<uint8_t>(world.Bout.GameState == BoutDecided ? 1 : 0),
+                     static_cast<uint8_t>(world.TwoPlayers ? 1 : 0)});
     physics.SoundCount = 0;
     physics.EmptyPieces = 0;
     world.Bout.MusicCue = -1;
 }
 
 void run_tick(World& world, uint8_t draw) {
-    apply_input_events(TicksRun + 1);
+    int64_t tick = TicksRun + 1;
+    if (apply_input_events(tick))
+        draw = 0;
+    else if (EveryTickDrawn)
+        draw = 1;
+    // Everything that reached the input since the last tick takes effect now.
+    for (ReplayEvent& e : DeliveredInputEvents) {
+        e.Tick = tick;
+        record_event(e);
+        instant_replay_log_event(e);
+    }
+    DeliveredInputEvents.clear();
+
     auto start = std::chrono::steady_clock::now();
-    game_tick(world, InputState, draw);
+    bool replayed = instant_replay_tick(world, InputState, draw);
+    if (!replayed) game_tick(world, InputState, draw);
     TickSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     TicksRun++;
+    if (replayed) {
+        // The replayed bout's sounds, not its music cues: the music goes on.
+        world.Bout.MusicCue = -1;
+        deliver_tick_events(world);
+        flush_recording();
+        return;
+    }
     deliver_tick_events(world);
+    instant_replay_after_live_tick(world, InputState, TicksRun);
+    // Where a drawing tick would have acted otherwise, a replay must know.
+    if (!draw && draw_changes_tick(world, InputState))
+        record_event(ReplayEvent{TicksRun, ReplayUndrawn, 0, 0, 0, 0, 0.0f, 0.0f});
+    flush_recording();
     trace_tick(world);
 }
 
-void run_loop_pass(World& world, const LoopPass& pass, int64_t draw_from) {
+bool run_loop_pass(World& world, const LoopPass& pass, int64_t draw_from) {
+    bool frame = false;
     for (int i = 0; i < pass.TickRuns && !loop_should_end(world); i++) {
         bool forced = draw_from >= 0 && TicksRun + 1 >= draw_from;
+        frame |= pass.Draw[i] || forced;
         run_tick(world, pass.Draw[i] || forced ? 1 : 0);
     }
+    return frame;
 }
 
 } // namespace bb

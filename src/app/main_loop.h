@@ -38,18 +38,28 @@ extern int64_t TicksDropped;
 extern int64_t TicksRun;
 extern int64_t TickLimit;
 
+// A replay: every tick its file does not mark undrawn is a drawing tick,
+// whatever the clock says, as the recorded session's were where it mattered.
+extern bool EveryTickDrawn;
+
 // True once the loop should end: a quit was asked for (the menu's "Quit" or
-// Escape there) or the limit is reached.
+// Escape there, Escape during a replay) or the limit is reached.
 bool loop_should_end(const World& world);
-// Runs one game tick, counts it, plays its sounds and traces it.
+// Runs one tick of the run: the input of the tick (a script's events, then
+// the recording and the bout's log take what reached the input since the last
+// tick), then a tick of the instant replay or a game tick, counted; plays its
+// sounds, records an undrawn tick where drawing would have mattered, and
+// traces it (a replayed tick is not traced: the live world stood still).
 void run_tick(World& world, uint8_t draw);
 // What a tick or a scene start asked of the platform: the sounds and the
-// music cue played, empty fracture cells logged, the cursor shown or hidden.
+// music cue played, empty fracture cells logged, the cursor shown or hidden,
+// and what the game pads mean now (the result screen, two players).
 void deliver_tick_events(World& world);
 // Runs the planned ticks, stopping early when the loop should end. Ticks
 // numbered draw_from or later (1-based, -1 for none) are drawing ticks even
 // when the plan says not: a screenshot waits for them, and only drawing ticks
 // queue the texts it should show.
-void run_loop_pass(World& world, const LoopPass& pass, int64_t draw_from = -1);
+// True when the plan (or a screenshot) wanted a frame from the pass.
+bool run_loop_pass(World& world, const LoopPass& pass, int64_t draw_from = -1);
 
 } // namespace bb

@@ -8,14 +8,18 @@ namespace bb {
 
 namespace {
 
+bool write_line(FILE* file, const ReplayEvent& e) {
+    char line[ReplayLineSize];
+    int n = replay_event_line(e, line);
+    return std::fprintf(file, "%.*s\n", n, line) > 0;
+}
+
 bool write_event(FILE* file, int64_t tick, bool down, int code) {
     ReplayEvent e = {};
     e.Tick = tick;
     e.Kind = down ? ReplayKeyDown : ReplayKeyUp;
     e.Code = code;
-    char line[ReplayLineSize];
-    int n = replay_event_line(e, line);
-    return std::fprintf(file, "%.*s\n", n, line) > 0;
+    return write_line(file, e);
 }
 
 } // namespace
@@ -35,6 +39,13 @@ bool write_session_log_tick(FILE* file, int64_t tick, const uint8_t before[2],
     bool was = (before[0] | before[1]) & InputSpace, is = (after[0] | after[1]) & InputSpace;
     if (was != is) ok &= write_event(file, tick, is, ScanSpace);
     return ok;
+}
+
+bool write_session_log_end(FILE* file, int64_t tick) {
+    ReplayEvent e = {};
+    e.Tick = tick;
+    e.Kind = ReplayEnd;
+    return write_line(file, e);
 }
 
 } // namespace bb

@@ -17,5 +17,7 @@ std::string session_log_header(int32_t light_count, int32_t shadows_on);
 // merged bits before and after. False when the write failed.
 bool write_session_log_tick(FILE* file, int64_t tick, const uint8_t before[2],
                             const uint8_t after[2]);
+// "TICK end": the session ended after tick, and so does its replay.
+bool write_session_log_end(FILE* file, int64_t tick);
 
 } // namespace bb

@@ -66,9 +66,14 @@ std::string desync_text(const NetSession& s, int64_t tick) {
            (s.Log ? "; the inputs of this side are in " + s.LogPath : "");
 }
 
-// The agreed last tick reached: both sides end on the same world.
+void log_final_ticks(NetSession& s);
+
+// The agreed last tick reached: both sides end on the same world, and the
+// log ends there.
 void finish(NetSession& s) {
     timeline_rewind_to(s.Line, s.EndAt);
+    log_final_ticks(s);
+    if (s.Log && !s.LogFailed && !write_session_log_end(s.Log, s.EndAt)) s.LogFailed = true;
     s.Finished = true;
     send_bye(s, ByeFinished, s.EndAt);
     bool game_over = s.TickLimit == 0 || s.EndAt < s.TickLimit;
@@ -355,7 +360,8 @@ namespace {
 
 void log_final_ticks(NetSession& s) {
     Timeline& t = s.Line;
-    for (; s.LoggedTo < t.Final; s.LoggedTo++) {
+    int64_t last = s.EndAt > 0 ? std::min(t.Final, s.EndAt) : t.Final;
+    for (; s.LoggedTo < last; s.LoggedTo++) {
         int64_t tick = s.LoggedTo + 1;
         uint8_t bits[2] = {timeline_bits(t, 0, tick), timeline_bits(t, 1, tick)};
         if (s.Log && !s.LogFailed && !write_session_log_tick(s.Log, tick, s.LoggedBits, bits)) {

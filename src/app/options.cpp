@@ -13,15 +13,29 @@ const char* const UsageText =
     "A game started for play first shows the settings window (display mode, lighting\n"
     "detail, sound); \"PLAY GAME\" saves its choices to\n"
     "$XDG_CONFIG_HOME/brawlbox/settings.ini (~/.config/brawlbox/settings.ini) and the\n"
-    "next start preselects them. --headless, --skip-settings, --input, --ticks and\n"
-    "--screenshot skip the window and take the saved choices or the defaults. The _\n"
-    "switch and --lights, --no-shadows, --fullscreen override the choices.\n"
+    "next start preselects them. --headless, --skip-settings, --input, --replay, --ticks\n"
+    "and --screenshot skip the window and take the saved choices or the defaults. The _\n"
+    "switch and --lights, --no-shadows, --fullscreen, --window override the choices.\n"
     "  _                    (first) 2 lights and no shadows\n"
     "  --headless           run without window, graphics or sound, as fast as possible\n"
     "  --ticks N            stop after N game ticks\n"
     "  --scene NAME         start in a scene: menu (the default), hidden, bout, practice, demo\n"
     "  --two-players        with --scene bout: both wrestlers on the keyboard\n"
-    "  --input FILE         scripted input: 'TICK down KEY', 'TICK up KEY', 'TICK click X Y'\n"
+    "  --input FILE         scripted input, one event a line: 'TICK down KEY', 'TICK up KEY',\n"
+    "                       'TICK click X Y' (pixels of the window as it is then), 'TICK click\n"
+    "                       X Y RX RY' (with the ray through it, as C hexadecimal floats),\n"
+    "                       'TICK undrawn' (tick TICK does not draw), 'TICK end' (the run ends\n"
+    "                       after tick TICK); KEY is up, down, left, right, backspace, enter,\n"
+    "                       a, d, w, s, r, lshift, lctrl, space, escape, 8, 9 or a scan code 0xNN\n"
+    "  --record FILE        write every input of the session to FILE, a replay file: an input\n"
+    "                       script whose first line, '# brawlbox replay game=V simulation=N\n"
+    "                       scene=S two-players=0|1 lights=L shadows=0|1', holds what the run\n"
+    "                       depends on\n"
+    "  --replay FILE        play a recorded session again, tick for tick (the header decides\n"
+    "                       the scene, the players and the lighting, so it takes no --input,\n"
+    "                       --scene, --two-players, --lights, --no-shadows, _ or --record);\n"
+    "                       a file of another simulation version or with a malformed line is\n"
+    "                       refused; on screen, Escape ends it\n"
     "  --trace FILE         write one JSON object per tick\n"
     "  --dump-textures DIR  write the generated textures (slotNN.png) and what is uploaded\n"
     "                       from them (reliefNN.png, colourNN.png) into DIR and exit\n"
@@ -36,6 +50,8 @@ const char* const UsageText =
     "  --lights N           light the scene with N lights: 1, 2, 4 or 12\n"
     "  --no-shadows         no shadows\n"
     "  --fullscreen         full screen in the desktop's mode instead of a window\n"
+    "  --window WxH         a window of W by H pixels instead of 1024 by 768; with\n"
+    "                       --headless, --input's clicks are taken as in such a window\n"
     "  --skip-settings      start without the settings window\n"
     "  --no-vsync           present frames at once, not at the display's refresh rate\n"
     "  --screenshot T:FILE  write the frame of tick T (or the next drawn) as PNG; repeatable\n"
@@ -97,6 +113,8 @@ constexpr OptionName KnownOptions[] = {
     {"--scene", true, false},
     {"--two-players", false, true},
     {"--input", true, false},
+    {"--record", true, false},
+    {"--replay", true, false},
     {"--trace", true, false},
     {"--dump-textures", true, false},
     {"--render-music", true, false},
@@ -115,6 +133,7 @@ constexpr OptionName KnownOptions[] = {
     {"--no-vsync", false, true},
     {"--bouts", true, false},
     {"--jobs", true, false},
+    {"--window", true, false},
     {"--host", false, false},
     {"--join", true, false},
     {"--input-delay", true, false},
@@ -131,8 +150,8 @@ const OptionName* find_option(const char* arg) {
 constexpr const char* RunOptions[] = {
     "_",          "--headless",      "--ticks",      "--scene",      "--two-players", "--input",
     "--trace",    "--lights",        "--no-shadows", "--fullscreen", "--screenshot",  "--stats",
-    "--no-sound", "--skip-settings", "--no-vsync",   "--bouts",      "--jobs",        "--host",
-    "--join",     "--input-delay",
+    "--no-sound", "--skip-settings", "--no-vsync",   "--bouts",      "--jobs",        "--record",
+    "--replay",   "--window",        "--host",       "--join",       "--input-delay",
 };
 
 bool refuse_run_options(const std::vector<const char*>& given, const char* mode,
@@ -185,15 +204,24 @@ bool check_combinations(const std::vector<const char*>& given, const Options& o,
            refuse_run_options(given, "--render-music", error) &&
            refuse_run_options(given, "--dump-textures", error) &&
            refuse_run_options(given, "--dump-sounds", error) &&
+           // A recording's header decides what the run starts with.
+           refuse_together(
+               given, "--replay",
+               {"--input", "--scene", "--two-players", "--lights", "--no-shadows", "_", "--record"},
+               error) &&
            require_with(given, "--position", "--render-music", !o.RenderMusicPath.empty(), error) &&
            require_with(given, "--seconds", "--render-music", !o.RenderMusicPath.empty(), error) &&
            require_with(given, "--two-players", "--scene bout", o.Scene == "bout", error) &&
            refuse_together(given, "--screenshot", {"--headless"}, error) &&
            refuse_together(given, "--fullscreen", {"--headless"}, error) &&
+           refuse_together(given, "--window", {"--fullscreen"}, error) &&
            require_with(given, "--bouts", "--headless", o.Headless, error) &&
            require_with(given, "--bouts", "--scene demo", o.Scene == "demo", error) &&
            require_with(given, "--jobs", "--bouts", o.Bouts > 0, error) &&
-           refuse_together(given, "--bouts", {"--ticks", "--input", "--trace", "--stats"}, error) &&
+           refuse_together(
+               given, "--bouts",
+               {"--ticks", "--input", "--trace", "--stats", "--record", "--replay", "--window"},
+               error) &&
            check_session(given, error);
 }
 
@@ -243,12 +271,17 @@ ParseResult parse_command_line(int argc, const char* const* argv, Options& o, st
             o.Scene = value;
         } else if (std::strcmp(a, "--two-players") == 0) {
             o.TwoPlayers = true;
-        } else if (std::strcmp(a, "--input") == 0 || std::strcmp(a, "--trace") == 0) {
+        } else if (std::strcmp(a, "--input") == 0 || std::strcmp(a, "--trace") == 0 ||
+                   std::strcmp(a, "--record") == 0 || std::strcmp(a, "--replay") == 0) {
             if (!value || !*value) {
                 error = std::string(a) + " needs a file name";
                 return ParseError;
             }
-            (a[2] == 'i' ? o.InputFile : o.TraceFile) = value;
+            std::string& file = a[2] == 'i'   ? o.InputFile
+                                : a[2] == 't' ? o.TraceFile
+                                : a[4] == 'c' ? o.RecordFile
+                                              : o.ReplayFile;
+            file = value;
         } else if (std::strcmp(a, "--dump-textures") == 0) {
             if (!value || !*value) {
                 error = "--dump-textures needs a directory";
@@ -294,6 +327,17 @@ ParseResult parse_command_line(int argc, const char* const* argv, Options& o, st
             o.NoShadows = true;
         } else if (std::strcmp(a, "--fullscreen") == 0) {
             o.Fullscreen = true;
+        } else if (std::strcmp(a, "--window") == 0) {
+            const char* x = value ? std::strchr(value, 'x') : nullptr;
+            int64_t w = 0, h = 0;
+            if (!x || !parse_digits(std::string_view(value, x - value), 10, 64, 16384, w) ||
+                !parse_digits(x + 1, 10, 64, 16384, h)) {
+                error =
+                    value_error("--window needs WIDTHxHEIGHT, each from 64 to 16384 pixels", value);
+                return ParseError;
+            }
+            o.WindowWidth = static_cast<int32_t>(w);
+            o.WindowHeight = static_cast<int32_t>(h);
         } else if (std::strcmp(a, "--skip-settings") == 0) {
             o.SkipSettings = true;
         } else if (std::strcmp(a, "--no-vsync") == 0) {
@@ -364,11 +408,16 @@ void apply_options_to_settings(const Options& o) {
         DisplayWidth = 0;
         DisplayHeight = 0;
     }
+    if (o.WindowWidth > 0) {
+        Windowed = 1;
+        DisplayWidth = 0;
+        DisplayHeight = 0;
+    }
 }
 
 bool shows_settings_window(const Options& o) {
-    return !o.Headless && !o.SkipSettings && o.InputFile.empty() && o.Ticks < 0 &&
-           o.Screenshots.empty();
+    return !o.Headless && !o.SkipSettings && o.InputFile.empty() && o.ReplayFile.empty() &&
+           o.Ticks < 0 && o.Screenshots.empty();
 }
 
 } // namespace bb

@@ -22,6 +22,8 @@ struct Options {
     std::string Scene;           // "" or "menu", "hidden", "bout", "practice", "demo"
     bool TwoPlayers = false;     // a bout with both wrestlers on the keyboard
     std::string InputFile;       // scripted input events
+    std::string RecordFile;      // write the session's input here, to replay it
+    std::string ReplayFile;      // replay a recorded session
     std::string TraceFile;       // one JSON object per tick
     std::string DumpTexturesDir; // non-empty: write the textures there as PNG files and exit
     std::string DumpSoundsDir;   // non-empty: write the effect files there and exit
@@ -32,6 +34,8 @@ struct Options {
     int32_t Lights = 0;          // 1, 2, 4 or 12 lights; 0 keeps the setting
     bool NoShadows = false;
     bool Fullscreen = false;   // the desktop's mode instead of a 1024 by 768 window
+    int32_t WindowWidth = 0;   // --window: the window's width in pixels; 0 for 1024 by 768
+    int32_t WindowHeight = 0;  // and its height
     bool SkipSettings = false; // start without the settings window
     bool NoVsync = false;      // present frames at once instead of at the display's rate
     bool Stats = false;        // print frame statistics at exit

@@ -47,6 +47,12 @@ DemoBoutResult play_demo_bout(World& world, int32_t number, int32_t max_ticks) {
     return DemoBoutResult{decided ? world.Bout.LastWinner : -1, ticks};
 }
 
+bool draw_changes_tick(const World& world, const InputStateRecord& input) {
+    // An undrawn tick ends just where a drawn one would go on: on the result
+    // screen, and clearing the space bar.
+    return world.Bout.GameState == BoutDecided || input.KeyPressed[ScanSpace];
+}
+
 void game_tick(World& world, InputStateRecord& input, uint8_t draw) {
     BoutState& bout = world.Bout;
     bout.KeyCommands[0] = read_keys(input.KeyDown, 0);

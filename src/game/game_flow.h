@@ -13,6 +13,10 @@ struct InputStateRecord;
 // One tick of the game; draw is 1 when the tick ends with a frame. The tick
 // consumes the input it acts on (Space, Escape, a click).
 void game_tick(World& world, InputStateRecord& input, uint8_t draw);
+// Judged after a tick run without drawing: true when it would have acted
+// otherwise drawn (the result screen and a latched space bar act only on
+// drawing ticks). Elsewhere a drawing tick only adds its texts and frame.
+bool draw_changes_tick(const World& world, const InputStateRecord& input);
 // One bout of the attract mode played to its decision in a world of its own
 // making: the world is reset, the bout seeded from its number, and nothing
 // but the number decides the result.

@@ -103,6 +103,8 @@ constexpr int GfxStageCount = 2;
 // buffers) and sets the fixed states. On failure returns false with what is
 // missing in error.
 bool gfx_create_device(std::string& error);
+// The back buffer's size in pixels; 0 by 0 before there is a window.
+void gfx_back_buffer_size(int& width, int& height);
 void gfx_set_viewport(int x, int y, int width, int height, float min_z, float max_z);
 void gfx_set_projection(const float matrix[16]);
 void gfx_set_view(const float matrix[16]);

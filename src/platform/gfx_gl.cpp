@@ -315,7 +315,14 @@ bool gfx_create_device(std::string& error) {
     return true;
 }
 
+void gfx_back_buffer_size(int& width, int& height) {
+    platform_drawable_size(width, height);
+}
+
 void gfx_set_viewport(int x, int y, int width, int height, float min_z, float max_z) {
+    // The window may have been resized since the last viewport.
+    int framebuffer_width = 0;
+    platform_drawable_size(framebuffer_width, FramebufferHeight);
     // GL counts rows from the bottom.
     glViewport(x, FramebufferHeight - y - height, width, height);
     glDepthRange(min_z, max_z);

@@ -1,7 +1,10 @@
 #include "platform/platform.h"
 
+#include "app/gamepad.h"
 #include "app/input.h"
 #include "platform/audio.h"
+#include "platform/gamepad_sdl.h"
+#include "render/projection.h"
 
 #include <SDL.h>
 
@@ -20,6 +23,8 @@ static_assert(SDL_SCANCODE_A == 4 && SDL_SCANCODE_ESCAPE == 41 && SDL_SCANCODE_K
 static SDL_Window* MainWindow = nullptr;
 static SDL_GLContext MainContext = nullptr;
 static uint8_t AppliedCursor = 1;
+// The size the window gets back when it leaves full screen, in window units.
+static int WindowedWidth = 1024, WindowedHeight = 768;
 
 bool platform_init_video(std::string& error) {
     // Ctrl+C in a terminal should end the program, not become a close request.
@@ -77,8 +82,12 @@ bool platform_open_window(int width, int height, bool fullscreen, bool vsync, st
         width = desktop.w;
         height = desktop.h;
     }
-    Uint32 flags =
-        SDL_WINDOW_OPENGL | (fullscreen && !chosen_mode ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!fullscreen) {
+        WindowedWidth = width;
+        WindowedHeight = height;
+    }
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                   (fullscreen && !chosen_mode ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     MainWindow = SDL_CreateWindow("Brawlbox", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                   width, height, flags);
     if (!MainWindow) {
@@ -109,10 +118,15 @@ bool platform_open_window(int width, int height, bool fullscreen, bool vsync, st
     // A driver without a swap interval presents at once; the loop keeps time either way.
     if (!vsync || SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
     AppliedCursor = 1;
+    // Without controllers the game is played on the keyboard as ever.
+    std::string pad_error;
+    if (!platform_open_gamepads(pad_error))
+        std::fprintf(stderr, "brawlbox: %s\n", pad_error.c_str());
     return true;
 }
 
 void platform_close_window() {
+    platform_close_gamepads();
     if (MainContext) SDL_GL_DeleteContext(MainContext);
     if (MainWindow) SDL_DestroyWindow(MainWindow);
     MainContext = nullptr;
@@ -120,22 +134,63 @@ void platform_close_window() {
     SDL_Quit();
 }
 
+// The projection follows the window's back buffer.
+static void follow_drawable() {
+    if (!MainWindow) return;
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(MainWindow, &width, &height);
+    resize_projection(width, height, !(SDL_GetWindowFlags(MainWindow) & SDL_WINDOW_FULLSCREEN));
+}
+
+void platform_toggle_full_screen() {
+    if (!MainWindow) return;
+    if (SDL_GetWindowFlags(MainWindow) & SDL_WINDOW_FULLSCREEN) {
+        SDL_SetWindowFullscreen(MainWindow, 0);
+        SDL_SetWindowSize(MainWindow, WindowedWidth, WindowedHeight);
+    } else {
+        SDL_GetWindowSize(MainWindow, &WindowedWidth, &WindowedHeight);
+        // NOTE: sized to the desktop first: without a window manager nothing
+        // else would make the window cover the screen.
+        SDL_DisplayMode desktop;
+        int display = SDL_GetWindowDisplayIndex(MainWindow);
+        if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &desktop) == 0)
+            SDL_SetWindowSize(MainWindow, desktop.w, desktop.h);
+        SDL_SetWindowFullscreen(MainWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    follow_drawable();
+}
+
+// F11, or Enter with Alt: the window's own keys, never the game's.
+static bool is_full_screen_key(const SDL_KeyboardEvent& key) {
+    SDL_Scancode sc = key.keysym.scancode;
+    if (sc == SDL_SCANCODE_F11) return !(key.keysym.mod & KMOD_ALT);
+    return (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) &&
+           (key.keysym.mod & KMOD_ALT);
+}
+
 void platform_pump_messages() {
+    // What the pads mean may have changed with the last tick.
+    pads_follow_context();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (gamepad_event(e)) continue;
         switch (e.type) {
         case SDL_KEYDOWN:
+            if (is_full_screen_key(e.key)) {
+                if (!e.key.repeat) platform_toggle_full_screen();
+                break;
+            }
             // Keys pressed with Alt are system keys: not recorded.
             if (e.key.keysym.mod & KMOD_ALT) break;
-            input_key_down(scan_code_from_usb_usage(e.key.keysym.scancode));
+            source_key_down(KeyboardSource, scan_code_from_usb_usage(e.key.keysym.scancode));
             break;
         case SDL_KEYUP:
             // Releases are always taken, so no key can stay held.
-            input_key_up(scan_code_from_usb_usage(e.key.keysym.scancode));
+            source_key_up(KeyboardSource, scan_code_from_usb_usage(e.key.keysym.scancode));
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT) {
-                // Back-buffer pixels, also when the window was resized.
+                // Back-buffer pixels, also on HiDPI where a window unit is several.
                 int ww = 0, wh = 0, dw = 0, dh = 0;
                 SDL_GetWindowSize(MainWindow, &ww, &wh);
                 SDL_GL_GetDrawableSize(MainWindow, &dw, &dh);
@@ -146,6 +201,15 @@ void platform_pump_messages() {
                 }
                 input_click(x, y);
             }
+            break;
+        case SDL_WINDOWEVENT:
+            // In order with the clicks: a click after a resize is taken with
+            // the new projection.
+            // A window moved to a display of another scale keeps its size in
+            // window units but not in pixels.
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
+                follow_drawable();
             break;
         case SDL_AUDIODEVICEADDED:
         case SDL_AUDIODEVICEREMOVED:

@@ -11,8 +11,24 @@ namespace bb {
 GfxBuffer LitVertexBuffer = 0;
 GfxBuffer ShadowVertexBuffer = 0;
 
+// The projection the viewport and the matrix were last set for.
+static Projection DeviceProjection;
+
+static void set_projection_matrix(const Projection& p) {
+    float matrix[16];
+    projection_matrix(p.Tx, p.Ty, matrix);
+    gfx_set_projection(matrix);
+    DeviceProjection = p;
+}
+
 bool create_device(std::string& error) {
-    CurrentProjection = projection_for_display(DisplayWidth, DisplayHeight, Windowed != 0);
+    // The back buffer is the window's drawable: the chosen mode full screen,
+    // the window's size (in pixels, on HiDPI too) otherwise.
+    int width = 0, height = 0;
+    gfx_back_buffer_size(width, height);
+    CurrentProjection = width > 0 && height > 0
+                            ? projection_for_drawable(width, height, Windowed != 0)
+                            : projection_for_display(DisplayWidth, DisplayHeight, Windowed != 0);
     Aspect = CurrentProjection.Aspect;
     if (!gfx_create_device(error)) return false;
     gfx_set_viewport(0, 0, CurrentProjection.Width, CurrentProjection.Height, 0.0f, 1.0f);
@@ -20,16 +36,17 @@ bool create_device(std::string& error) {
 }
 
 void setup_projection_and_buffers() {
-    const Projection& p = CurrentProjection;
-    float matrix[16];
-    projection_matrix(p.Tx, p.Ty, matrix);
-    gfx_set_projection(matrix);
-    RayOffsetX = p.RayOffsetX;
-    RayOffsetY = p.RayOffsetY;
-    RayScaleX = p.RayScaleX;
-    RayScaleY = p.RayScaleY;
+    use_projection(CurrentProjection);
+    set_projection_matrix(CurrentProjection);
     LitVertexBuffer = gfx_create_vertex_buffer(LitVertexBufferBytes);
     ShadowVertexBuffer = gfx_create_vertex_buffer(ShadowVertexBufferBytes);
+}
+
+void follow_projection() {
+    const Projection& p = CurrentProjection;
+    if (std::memcmp(&p, &DeviceProjection, sizeof p) == 0) return;
+    gfx_set_viewport(0, 0, p.Width, p.Height, 0.0f, 1.0f);
+    set_projection_matrix(p);
 }
 
 bool start_renderer(std::string& error) {

@@ -15,12 +15,15 @@ constexpr int ShadowVertexBufferBytes = 294912; // 24576 vertices of 12 bytes
 extern GfxBuffer LitVertexBuffer;
 extern GfxBuffer ShadowVertexBuffer;
 
-// After the main window exists: the projection numbers for DisplayWidth,
-// DisplayHeight and Windowed, the driver's checks and the viewport. False with
+// After the main window exists: the projection numbers for the window's back
+// buffer and Windowed, the driver's checks and the viewport. False with
 // the missing feature in error when the driver cannot draw the game.
 bool create_device(std::string& error);
 // Sets the projection, stores the click-ray constants, makes the vertex buffers.
 void setup_projection_and_buffers();
+// Sets the viewport and the projection matrix for the projection in use when
+// it changed since they were set (resize_projection); before every frame.
+void follow_projection();
 // The renderer's start-up in its order: create_device, texture_setup (which
 // ends with the font atlas), then setup_projection_and_buffers.
 bool start_renderer(std::string& error);

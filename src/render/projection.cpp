@@ -48,6 +48,25 @@ Projection projection_for_display(int display_width, int display_height, bool wi
     return p;
 }
 
+Projection projection_for_drawable(int width, int height, bool windowed) {
+    bool four_by_three = static_cast<int64_t>(width) * 3 == static_cast<int64_t>(height) * 4;
+    return projection_for_display(width, height, windowed && four_by_three);
+}
+
+void use_projection(const Projection& p) {
+    CurrentProjection = p;
+    Aspect = p.Aspect;
+    RayOffsetX = p.RayOffsetX;
+    RayOffsetY = p.RayOffsetY;
+    RayScaleX = p.RayScaleX;
+    RayScaleY = p.RayScaleY;
+}
+
+void resize_projection(int width, int height, bool windowed) {
+    if (width <= 0 || height <= 0) return;
+    use_projection(projection_for_drawable(width, height, windowed));
+}
+
 void projection_matrix(float tx, float ty, float out[16]) {
     std::memset(out, 0, 16 * sizeof(float));
     out[0] = 1.0f / tx;

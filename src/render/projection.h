@@ -25,11 +25,26 @@ extern const float WindowedAspect;
 
 // Pure: the projection for a chosen display mode (0 by 0 means 1024 by 768).
 Projection projection_for_display(int display_width, int display_height, bool windowed);
+// Pure: the projection of a back buffer of width by height pixels, as the
+// device set-up makes it for a display of that size. A full screen, and a
+// window of any shape but 4:3, take the size's own aspect; a 4:3 window keeps
+// the window aspect, so the default 1024 by 768 window (and its HiDPI double)
+// looks and clicks as it always did.
+Projection projection_for_drawable(int width, int height, bool windowed);
 
-// The projection in use, set by create_device and setup_projection_and_buffers.
+// The projection in use, set by create_device and setup_projection_and_buffers,
+// and again by resize_projection when the window's size changes.
 extern Projection CurrentProjection;
 extern float Aspect;
 extern float RayOffsetX, RayOffsetY, RayScaleX, RayScaleY;
+// Makes p the projection in use, click-ray constants included.
+void use_projection(const Projection& p);
+// The window's back buffer became width by height pixels (a resize, full
+// screen on or off): the projection in use and the click ray follow at once,
+// so clicks after it are taken with it; the device's viewport and matrix
+// follow before the next frame (follow_projection). An empty size (a
+// minimised window) changes nothing.
+void resize_projection(int width, int height, bool windowed);
 
 // Row-major 4x4: rows (1/tx, 0, 0, 0), (0, 1/ty, 0, 0), (0, 0, q, 1), (0, 0, -p, 0);
 // near plane 0.1, far about 4000.

@@ -3,6 +3,7 @@
 #include "app/settings.h"
 #include "game/world.h"
 #include "platform/gfx.h"
+#include "render/device.h"
 #include "render/draw_scene.h"
 #include "render/lights.h"
 #include "render/projection.h"
@@ -18,6 +19,7 @@ Mat3 ViewMatrix = {{1, 0, 0, 0, 1, 0, 0, 0, 1}};
 Vec3 ViewPosition = {0, 0, 0};
 
 void draw_frame(const World& world) {
+    follow_projection();
     gfx_set_render_state(GfxAlphaBlendEnable, 0);
     gfx_set_render_state(GfxLighting, 0);
     gfx_set_render_state(GfxClipping, 1);

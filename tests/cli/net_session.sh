@@ -59,8 +59,10 @@ check_same_world() {
   cmp -s "$log_h" "$log_j" || fail "the two sides logged different inputs"
   head -n 1 "$log_h" | grep -q '^# brawlbox replay game=[^ ]* simulation=[0-9]* scene=bout two-players=1 ' ||
     fail "the session log has no replay header"
-  "$bin" --headless --scene bout --two-players --ticks "$ticks" --input "$log_h" >"$dir/replay.out" \
-    2>"$dir/replay.err" || fail "the replay did not run"
+  tail -n 1 "$log_h" | grep -q "^$ticks end$" || fail "the session log does not end at tick $ticks"
+  "$bin" --headless --replay "$log_h" >"$dir/replay.out" 2>"$dir/replay.err" ||
+    fail "the replay did not run"
+  grep -q '"ticks":'"$ticks"',' "$dir/replay.out" || fail "the replay did not end at tick $ticks"
   r=$(hash_of "$dir/replay.out")
   [ "$r" = "$h" ] || fail "the session ended on $h, its replay on $r"
   grep -q '"ticks":'"$ticks"',' "$dir/host.out" || fail "the host did not end at tick $ticks"
