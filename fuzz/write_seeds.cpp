@@ -1,7 +1,9 @@
 // write_seeds KIND DIRECTORY: starting inputs for a fuzzer, one file each.
 // KIND is modules (the tests' small modules), options (command lines, the
 // arguments separated by NUL bytes) or textures (the game's texture
-// programs, cut into runs of commands in the texture fuzzer's form).
+// programs, cut into runs of commands in the texture fuzzer's form) or
+// packets (one network message of each kind).
+#include "app/net_packet.h"
 #include "texgen/generators.h"
 #include "texgen/interpreter.h"
 #include "texgen/texture_programs.h"
@@ -67,15 +69,35 @@ static bool write_textures(const std::string& dir) {
     return true;
 }
 
+static bool write_packets(const std::string& dir) {
+    using namespace bb;
+    NetMessage m;
+    for (int kind = NetHello; kind <= NetBye; kind++) {
+        std::memset(&m, 0, sizeof m);
+        m.Kind = static_cast<NetMessageKind>(kind);
+        set_versions(m.Versions, "0.1.0", 1);
+        m.Reason = 1;
+        m.Tick = 200;
+        m.Hash = 0x1234567890ABCDEFull;
+        m.Inputs = InputBlock{17, 4, 12, 19, 5000, 4900, 3, {1, 9, 64, 127}};
+        uint8_t bytes[MaxPacketBytes];
+        int n = encode_message(m, bytes, MaxPacketBytes);
+        if (n <= 0 || !write_file(dir + "/packet" + std::to_string(kind), {bytes, bytes + n}))
+            return false;
+    }
+    return true;
+}
+
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: write_seeds modules|options|textures DIRECTORY\n");
+        std::fprintf(stderr, "usage: write_seeds modules|options|textures|packets DIRECTORY\n");
         return 2;
     }
     std::string kind = argv[1], dir = argv[2];
     bool ok = kind == "modules"    ? write_modules(dir)
               : kind == "options"  ? write_options(dir)
               : kind == "textures" ? write_textures(dir)
+              : kind == "packets"  ? write_packets(dir)
                                    : false;
     return ok ? 0 : 1;
 }

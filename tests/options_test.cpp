@@ -333,3 +333,55 @@ TEST(CommandLine, BadTokensAreQuotedShortAndEscaped) {
         EXPECT_EQ(error, c.message);
     }
 }
+
+TEST(CommandLine, HostAndJoinTakeTheirPortAndAddress) {
+    struct Case {
+        std::vector<const char*> args;
+        bool host;
+        const char* join;
+        int64_t port, delay;
+    };
+    const Case cases[] = {
+        {{"--host"}, true, "", 28600, 2},
+        {{"--host", "5000", "--headless"}, true, "", 5000, 2},
+        {{"--host", "--headless", "--input-delay", "0"}, true, "", 28600, 0},
+        {{"--host", "0"}, true, "", 0, 2},
+        {{"--join", "127.0.0.1"}, false, "127.0.0.1", 28600, 2},
+        {{"--join", "game-box.example:29000", "--input-delay", "10"},
+         false,
+         "game-box.example",
+         29000,
+         10},
+    };
+    for (const Case& c : cases) {
+        Options o;
+        std::string error;
+        ASSERT_EQ(parse(c.args, o, error), ParseOk) << error;
+        EXPECT_EQ(o.Host, c.host);
+        EXPECT_EQ(o.JoinHost, c.join);
+        EXPECT_EQ(o.Port, c.port);
+        EXPECT_EQ(o.InputDelay, c.delay);
+        EXPECT_TRUE(network_session(o));
+    }
+    const std::vector<const char*> bad[] = {
+        {"--host", "65536"},
+        {"--host", "--join", "h"},
+        {"--join"},
+        {"--join", ""},
+        {"--join", "h:"},
+        {"--join", "h:0"},
+        {"--join", "h:+5"},
+        {"--join", "a b"},
+        {"--join", "[::1]:5"},
+        {"--host", "--scene", "bout"},
+        {"--join", "h", "--two-players"},
+        {"--host", "--input-delay", "-1"},
+        {"--host", "--host"},
+    };
+    for (const auto& args : bad) {
+        Options o;
+        std::string error;
+        EXPECT_EQ(parse(args, o, error), ParseError) << args[0] << " " << args.size();
+        EXPECT_FALSE(error.empty());
+    }
+}

@@ -6,6 +6,8 @@
 #include "app/input_script.h"
 #include "app/instant_replay.h"
 #include "app/main_loop.h"
+#include "app/net_packet.h"
+#include "app/net_rollback.h"
 #include "app/scenes.h"
 #include "game/arena.h"
 #include "game/game_flow.h"
@@ -135,6 +137,26 @@ TEST_F(TickAllocationTest, MenuTicksAllocateNothing) {
     build_menu(*world, input);
     EXPECT_EQ(allocations_over(*world, input, 1000), 0);
     EXPECT_EQ(world->Bout.GameState, Menu);
+}
+
+// A network side's ticks, rollbacks included, use the snapshot ring made
+// when the session started.
+TEST_F(TickAllocationTest, RollbackTicksAllocateNothing) {
+    start_named_scene(*world, "bout", true);
+    auto line = std::make_unique<Timeline>();
+    timeline_start(*line, *world, 0, 2, MaxSessionTick);
+    Allocations = 0;
+    Counting = true;
+    for (int64_t t = 1; t <= 600; t++) {
+        timeline_add_local(*line, t < 200 ? InputStart : InputWalk);
+        // The opponent's inputs come 5 ticks late and change every 30.
+        if (t > 5) timeline_add_remote(*line, t - 5, (t - 5) / 30 % 2 ? InputWalk : InputStart);
+        timeline_advance(*line, true);
+    }
+    Counting = false;
+    EXPECT_EQ(Allocations, 0);
+    EXPECT_GT(line->Rollbacks, 0);
+    EXPECT_EQ(line->Current, 600);
 }
 
 } // namespace

@@ -17,8 +17,7 @@ std::string debug_log_path() {
     return "";
 }
 
-// Makes every missing folder of the file's path, as mkdir -p does.
-static void make_folders_for(const std::string& path) {
+void make_parent_folders(const std::string& path) {
     for (size_t slash = path.find('/', 1); slash != std::string::npos;
          slash = path.find('/', slash + 1))
         mkdir(path.substr(0, slash).c_str(), 0700);
@@ -32,7 +31,7 @@ void debug_log(const char* text, int number) {
     if (path.empty()) return;
     if (!DebugLogStarted) {
         DebugLogStarted = true;
-        make_folders_for(path);
+        make_parent_folders(path);
         if (FILE* f = std::fopen(path.c_str(), "w")) std::fclose(f);
     }
     FILE* f = std::fopen(path.c_str(), "a");

@@ -15,4 +15,7 @@ void debug_log(const char* text, int number);
 // when XDG_STATE_HOME is unset or not absolute; "" without either.
 std::string debug_log_path();
 
+// Makes every missing folder of the file's path, as mkdir -p does.
+void make_parent_folders(const std::string& path);
+
 } // namespace bb

@@ -46,7 +46,7 @@ static void json_times(JsonRecord& r, const char* key, const FrameTimes& t) {
     json_end_object(r);
 }
 
-std::string frame_stats_summary(int64_t ticks, int64_t dropped_ticks) {
+std::string frame_stats_summary(int64_t ticks, int64_t dropped_ticks, const std::string& net_json) {
     JsonRecord r;
     json_begin_object(r);
     json_int(r, "ticks", ticks);
@@ -54,6 +54,10 @@ std::string frame_stats_summary(int64_t ticks, int64_t dropped_ticks) {
     json_int(r, "dropped_ticks", dropped_ticks);
     json_times(r, "frame_cpu_ms", FrameProcessorTimes);
     json_times(r, "frame_wall_ms", FrameWallTimes);
+    if (!net_json.empty()) {
+        json_key(r, "net");
+        r.Text += net_json;
+    }
     json_end_object(r);
     return r.Text;
 }

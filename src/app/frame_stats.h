@@ -25,7 +25,8 @@ double frame_time_mean_ms(const FrameTimes& t);
 double frame_time_percentile_ms(const FrameTimes& t, double fraction);
 
 // One line of JSON: ticks, frames, dropped_ticks, frame_cpu_ms and
-// frame_wall_ms (each with mean and p95).
-std::string frame_stats_summary(int64_t ticks, int64_t dropped_ticks);
+// frame_wall_ms (each with mean and p95); a network session's object as "net".
+std::string frame_stats_summary(int64_t ticks, int64_t dropped_ticks,
+                                const std::string& net_json = "");
 
 } // namespace bb

@@ -5,6 +5,7 @@
 // effects and the music; the textures, ending with the font atlas; the
 // projection, the world, the camera and the scene; then the loop. At exit the
 // music stops before the window closes.
+#include "app/debug_log.h"
 #include "app/demo_bouts.h"
 #include "app/frame_stats.h"
 #include "app/headless.h"
@@ -12,6 +13,8 @@
 #include "app/input_script.h"
 #include "app/instant_replay.h"
 #include "app/main_loop.h"
+#include "app/net_input_log.h"
+#include "app/net_session.h"
 #include "app/options.h"
 #include "app/recording.h"
 #include "app/run_report.h"
@@ -21,10 +24,15 @@
 #include "app/settings_file.h"
 #include "app/sound_dump.h"
 #include "app/texture_dump.h"
+#include "app/tokens.h"
+#include "app/version.h"
 #include "audio/music_control.h"
 #include "audio/music_render.h"
+#include "game/menu.h"
+#include "game/text_queue.h"
 #include "game/world.h"
 #include "platform/audio.h"
+#include "platform/net_transport.h"
 #include "platform/platform.h"
 #include "platform/settings_window.h"
 #include "render/device.h"
@@ -40,6 +48,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 
 using namespace bb;
@@ -48,6 +57,245 @@ static double thread_processor_seconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// ---- Network play
+
+static int64_t clock_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The transport opened; the statistics --stats adds for the session.
+static bool SessionOpened = false;
+static std::string SessionStatsJson;
+
+// The session's last word to the player, shown over the game a while.
+static std::string SessionMessage;
+static int64_t SessionMessageUntilMs = 0;
+
+static void show_session_notices(NetSession& s) {
+    for (const std::string& n : s.Notices) {
+        std::fprintf(stderr, "brawlbox: %s\n", n.c_str());
+        SessionMessage = n;
+        SessionMessageUntilMs = clock_ms() + 6000;
+    }
+    s.Notices.clear();
+}
+
+static void queue_session_message(World& world) {
+    if (clock_ms() < SessionMessageUntilMs)
+        draw_text(world, -0.9f, -0.55f, SessionMessage.c_str(), 0xC0FFFF80u);
+}
+
+static NetVersions session_versions() {
+    NetVersions v;
+    set_versions(v, GameVersion, SimulationVersion);
+    // NOTE: for the tests only, and read nowhere else: pretends another
+    // simulation version, so that the refusal of a mismatch can be seen.
+    if (const char* fake = std::getenv("BRAWLBOX_TEST_SIMULATION_VERSION")) {
+        int64_t n;
+        if (parse_digits(fake, 10, 0, INT32_MAX, n)) v.Simulation = static_cast<int32_t>(n);
+    }
+    return v;
+}
+
+struct SessionLink {
+    NetSession Session;
+    int Peer = -1; // the opponent's transport slot
+};
+
+static void send_session_packets(SessionLink& link) {
+    NetSession& s = link.Session;
+    for (int i = 0; i < s.OutCount; i++)
+        net_send(link.Peer, s.Out[i].Data, static_cast<size_t>(s.Out[i].Size), s.Out[i].Reliable);
+    session_clear_out(s);
+    if (s.Disconnect) {
+        s.Disconnect = false;
+        net_let_go(link.Peer);
+        link.Peer = -1;
+    }
+    net_flush();
+}
+
+// Hands what the transport has to the session, waiting at most wait_ms for
+// the first event.
+static void pump_network(SessionLink& link, uint32_t wait_ms) {
+    NetSession& s = link.Session;
+    NetEvent e;
+    while (net_poll(e, wait_ms)) {
+        wait_ms = 0;
+        int64_t now = clock_ms();
+        switch (e.Kind) {
+        case NetEventConnected:
+            if ((link.Peer < 0 || link.Peer == e.Peer) && s.Phase == SessionWaiting) {
+                link.Peer = e.Peer;
+                session_connected(s, now);
+            } else {
+                // One opponent at a time: the next is told so and let go.
+                NetMessage busy;
+                std::memset(&busy, 0, sizeof busy);
+                busy.Kind = NetRefuse;
+                busy.Reason = RefuseBusy;
+                busy.Versions = s.Mine;
+                uint8_t bytes[MaxPacketBytes];
+                int n = encode_message(busy, bytes, MaxPacketBytes);
+                net_send(e.Peer, bytes, static_cast<size_t>(n), true);
+                net_let_go(e.Peer);
+            }
+            break;
+        case NetEventDisconnected:
+            if (e.Peer == link.Peer) {
+                link.Peer = -1;
+                session_disconnected(s, now);
+            }
+            break;
+        case NetEventReceived:
+            if (e.Peer != link.Peer)
+                s.Drops.Unexpected++;
+            else if (e.Oversized)
+                session_count_oversized(s);
+            else
+                session_receive(s, e.Data, e.Size, now);
+            break;
+        }
+        send_session_packets(link);
+    }
+    s.Drops.Corrupt = net_corrupt_datagrams();
+}
+
+// The events of a tick run again are not delivered again: its sounds and
+// music were played, or belonged to a guess that proved wrong.
+static void discard_tick_events(World& world) {
+    world.Physics.SoundCount = 0;
+    world.Physics.EmptyPieces = 0;
+    world.Bout.MusicCue = -1;
+    deliver_tick_events(world);
+}
+
+// The merged inputs of the final ticks, for a replay or for finding why two
+// sides drifted apart.
+static FILE* open_session_log(const Options& options, std::string& path) {
+    path = debug_log_path();
+    if (path.empty()) return nullptr;
+    path = path.substr(0, path.rfind('/') + 1) +
+           (options.Host ? "session-host.txt" : "session-join.txt");
+    make_parent_folders(path);
+    FILE* file = std::fopen(path.c_str(), "w");
+    if (!file) {
+        std::fprintf(stderr, "brawlbox: cannot write the session log '%s': %s\n", path.c_str(),
+                     std::strerror(errno));
+        return nullptr;
+    }
+    std::fprintf(file, "%s\n", session_log_header(LightCount, ShadowsOn).c_str());
+    std::fprintf(stderr, "brawlbox: the inputs of this session go to %s\n", path.c_str());
+    return file;
+}
+
+static bool draw_frame_and_screenshots(const World& world);
+
+// Plays a session on world (the two-player bout is built here) until it
+// ends; draws into the window when windowed. The exit status of a headless
+// run.
+static int run_session(World& world, const Options& options, bool windowed,
+                       std::string& stats_json) {
+    auto link = std::make_unique<SessionLink>();
+    NetSession& s = link->Session;
+    start_named_scene(world, "bout", true);
+    deliver_tick_events(world);
+    int64_t limit = options.Ticks > 0 ? std::min<int64_t>(options.Ticks, MaxSessionTick) : 0;
+    session_init(s, options.Host ? SessionHost : SessionJoiner, session_versions(), world,
+                 static_cast<int>(options.InputDelay), limit, clock_ms());
+    std::string error;
+    uint16_t port = static_cast<uint16_t>(options.Port);
+    bool opened =
+        options.Host ? net_open_host(port, error) : net_open_join(options.JoinHost, port, error);
+    if (!opened) {
+        std::fprintf(stderr, "brawlbox: %s\n", error.c_str());
+        return 1;
+    }
+    SessionOpened = true;
+    // The joiner's one connection is its opponent from the start: its
+    // failure ends the session.
+    if (!options.Host) link->Peer = 0;
+    s.Log = open_session_log(options, s.LogPath);
+    s.Notices.push_back(options.Host
+                            ? "waiting for an opponent on UDP port " + std::to_string(port)
+                            : "connecting to " + options.JoinHost + ":" + std::to_string(port));
+    int status = 0;
+    while (s.Phase != SessionEnded) {
+        int64_t now = clock_ms();
+        // Headless, the transport's wait paces the ticks; a window waits
+        // for its frames instead.
+        uint32_t wait = 10;
+        if (s.Phase == SessionPlaying)
+            wait = windowed ? 0
+                            : static_cast<uint32_t>(std::clamp<int64_t>(
+                                  s.StartMs + (s.DueTicks + 1) * 10 - now, 0, 10));
+        pump_network(*link, wait);
+        if (windowed) platform_pump_messages();
+        now = clock_ms();
+        int due = session_due_ticks(s, now);
+        for (int i = 0; i <= due && s.Phase == SessionPlaying; i++) {
+            bool step = i < due;
+            if (step) {
+                if (int64_t tick = session_wanted_local_tick(s)) {
+                    apply_input_events(tick);
+                    session_add_local(s, input_bits_from_keys(InputState));
+                    InputState.KeyPressed[ScanSpace] = 0;
+                }
+            }
+            if (InputState.EscapeRequested) {
+                InputState.EscapeRequested = 0;
+                session_quit(s);
+                break;
+            }
+            auto start = std::chrono::steady_clock::now();
+            TimelineStep st = session_step(s, step);
+            TickSeconds +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (st.NewTick)
+                deliver_tick_events(world);
+            else if (st.Ran)
+                discard_tick_events(world);
+            TicksRun = s.Line.Current;
+            // A screenshot's tick is drawn, not passed over: both sides'
+            // pictures of a tick show the same moment. The due ticks left
+            // run next pass.
+            if (windowed && st.Ran && screenshot_due(TicksRun)) {
+                s.DueTicks -= due - 1 - i > 0 ? due - 1 - i : 0;
+                break;
+            }
+        }
+        // The keys reached the session as bits; nothing records them.
+        DeliveredInputEvents.clear();
+        if (InputState.EscapeRequested && s.Phase != SessionPlaying) {
+            InputState.EscapeRequested = 0;
+            session_quit(s);
+        }
+        session_flush(s, clock_ms());
+        send_session_packets(*link);
+        show_session_notices(s);
+        if (windowed && (world.FramePending || s.Phase != SessionPlaying)) {
+            world.FramePending = 0;
+            // NOTE: the overlay goes into the texts of a tick already saved;
+            // the next tick empties them, and no tick reads them. Before the
+            // bout no tick runs: the last pass's overlay goes here.
+            if (s.Phase != SessionPlaying) clear_text_queue(world.Texts);
+            queue_session_message(world);
+            if (!draw_frame_and_screenshots(world)) status = 1;
+        }
+        if (windowed) platform_yield();
+    }
+    TicksRun = s.Line.Current;
+    world.FramePending = 0;
+    s.Drops.Corrupt = net_corrupt_datagrams();
+    stats_json = session_stats_json(s);
+    send_session_packets(*link);
+    net_close(1000);
+    if (s.Log) std::fclose(s.Log);
+    return status != 0 ? status : s.EndStatus;
 }
 
 // render_frame, timed, with the screenshots due at this tick. False when one
@@ -145,16 +393,31 @@ static int run_windowed(World& world, const Options& options) {
     texture_setup();
     // The projection, the world, the camera and the scene.
     setup_projection_and_buffers();
-    start_named_scene(world, options.Scene, options.TwoPlayers);
-    // The window's first messages came before the scene, whose start drops a
-    // pending click; they take effect after it, at the first tick, as they
-    // do in a replay of the session.
-    input_reset(InputState);
-    for (const ReplayEvent& e : DeliveredInputEvents) input_apply_event(InputState, e);
+    int status = 0;
+    if (network_session(options)) {
+        int session_status = run_session(world, options, true, SessionStatsJson);
+        if (!SessionOpened) {
+            platform_close_window();
+            stop_sound();
+            return session_status;
+        }
+        // The game goes on alone, in its menu, unless the run is over.
+        if (!loop_should_end(world)) {
+            world.Bout.MusicCue = 3;
+            build_menu(world, InputState);
+        }
+        input_reset(InputState);
+    } else {
+        start_named_scene(world, options.Scene, options.TwoPlayers);
+        // The window's first messages came before the scene, whose start drops a
+        // pending click; they take effect after it, at the first tick, as they
+        // do in a replay of the session.
+        input_reset(InputState);
+        for (const ReplayEvent& e : DeliveredInputEvents) input_apply_event(InputState, e);
+    }
     deliver_tick_events(world);
     instant_replay_init(world);
 
-    int status = 0;
     while (!loop_should_end(world)) {
         LoopPass pass = plan_loop_pass(tick_from_milliseconds(platform_milliseconds()));
         if (pass.Yield) platform_yield();
@@ -163,6 +426,7 @@ static int run_windowed(World& world, const Options& options) {
         bool frame = run_loop_pass(world, pass, earliest_screenshot_tick());
         if (world.FramePending) {
             world.FramePending = 0;
+            queue_session_message(world);
             if (frame && !draw_frame_and_screenshots(world)) status = 1;
         }
         platform_pump_messages();
@@ -288,7 +552,10 @@ static int run_program(int argc, char** argv) {
 
     int status = 0;
     std::unique_ptr<World> world = new_world();
-    if (options.Headless) {
+    if (options.Headless && network_session(options)) {
+        status = run_session(*world, options, false, SessionStatsJson);
+        if (SessionOpened) std::printf("%s\n", headless_summary(*world).c_str());
+    } else if (options.Headless) {
         // Clicks land as in a window of the size asked for.
         if (options.WindowWidth > 0)
             use_projection(
@@ -302,7 +569,8 @@ static int run_program(int argc, char** argv) {
     } else {
         status = run_windowed(*world, options);
     }
-    if (options.Stats) std::printf("%s\n", frame_stats_summary(TicksRun, TicksDropped).c_str());
+    if (options.Stats)
+        std::printf("%s\n", frame_stats_summary(TicksRun, TicksDropped, SessionStatsJson).c_str());
     if (!finish_recording(TicksRun, error)) {
         std::fprintf(stderr, "brawlbox: %s\n", error.c_str());
         status = 1;

@@ -3,6 +3,7 @@
 #include "app/settings.h"
 #include "app/tokens.h"
 
+#include <cctype>
 #include <cstring>
 
 namespace bb {
@@ -61,6 +62,13 @@ const char* const UsageText =
     "                       ticks, ticks per second\n"
     "  --jobs J             with --bouts: share the bouts among J threads (1 to 256,\n"
     "                       default 1); the tally is the same whatever J is\n"
+    "  --host [PORT]        host a network game: wait for one opponent on UDP port PORT\n"
+    "                       (default 28600; 0 takes a free one and says which) and play\n"
+    "                       wrestler 0 in two-player bouts\n"
+    "  --join HOST[:PORT]   join the game hosted at HOST (name or IPv4 address) and play\n"
+    "                       wrestler 1; both sides need the same game version\n"
+    "  --input-delay N      with --host or --join: ticks (0 to 10, default 2) between a\n"
+    "                       key and the tick it plays in; more means fewer corrections\n"
     "  --help               show this text\n";
 
 std::string value_error(const std::string& needs, const char* value) {
@@ -126,6 +134,9 @@ constexpr OptionName KnownOptions[] = {
     {"--bouts", true, false},
     {"--jobs", true, false},
     {"--window", true, false},
+    {"--host", false, false},
+    {"--join", true, false},
+    {"--input-delay", true, false},
 };
 
 const OptionName* find_option(const char* arg) {
@@ -140,13 +151,49 @@ constexpr const char* RunOptions[] = {
     "_",          "--headless",      "--ticks",      "--scene",      "--two-players", "--input",
     "--trace",    "--lights",        "--no-shadows", "--fullscreen", "--screenshot",  "--stats",
     "--no-sound", "--skip-settings", "--no-vsync",   "--bouts",      "--jobs",        "--record",
-    "--replay",   "--window",
+    "--replay",   "--window",        "--host",       "--join",       "--input-delay",
 };
 
 bool refuse_run_options(const std::vector<const char*>& given, const char* mode,
                         std::string& error) {
     for (const char* r : RunOptions)
         if (!refuse_together(given, mode, {r}, error)) return false;
+    return true;
+}
+
+// A session plays the two-player bout both sides agree on: nothing that
+// chooses another scene or writes a per-tick trace of a timeline that rolls
+// back goes with it.
+bool check_session(const std::vector<const char*>& given, std::string& error) {
+    if (!refuse_together(given, "--host", {"--join"}, error)) return false;
+    for (const char* side : {"--host", "--join"})
+        if (!refuse_together(given, side,
+                             {"--scene", "--two-players", "--trace", "--bouts", "--jobs",
+                              "--replay", "--record"},
+                             error))
+            return false;
+    if (option_given(given, "--input-delay") && !option_given(given, "--host") &&
+        !option_given(given, "--join")) {
+        error = "--input-delay only goes with --host or --join";
+        return false;
+    }
+    return true;
+}
+
+// "HOST" or "HOST:PORT": a name or IPv4 address of letters, digits, dots
+// and hyphens, and a port from 1 to 65535.
+bool parse_join_address(const char* value, std::string& host, int64_t& port) {
+    if (!value) return false;
+    std::string_view text(value);
+    size_t colon = text.rfind(':');
+    if (colon != std::string_view::npos) {
+        if (!parse_digits(text.substr(colon + 1), 10, 1, 65535, port)) return false;
+        text = text.substr(0, colon);
+    }
+    if (text.empty() || text.size() > 253) return false;
+    for (char c : text)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') return false;
+    host = std::string(text);
     return true;
 }
 
@@ -171,10 +218,11 @@ bool check_combinations(const std::vector<const char*>& given, const Options& o,
            require_with(given, "--bouts", "--headless", o.Headless, error) &&
            require_with(given, "--bouts", "--scene demo", o.Scene == "demo", error) &&
            require_with(given, "--jobs", "--bouts", o.Bouts > 0, error) &&
-           refuse_together(given, "--bouts",
-                           {"--ticks", "--input", "--trace", "--stats", "--record", "--replay",
-                            "--window"},
-                           error);
+           refuse_together(
+               given, "--bouts",
+               {"--ticks", "--input", "--trace", "--stats", "--record", "--replay", "--window"},
+               error) &&
+           check_session(given, error);
 }
 
 } // namespace
@@ -304,6 +352,28 @@ ParseResult parse_command_line(int argc, const char* const* argv, Options& o, st
         } else if (std::strcmp(a, "--jobs") == 0) {
             if (!value || !parse_digits(value, 10, 1, 256, o.Jobs)) {
                 error = value_error("--jobs needs a number of threads from 1 to 256", value);
+                return ParseError;
+            }
+        } else if (std::strcmp(a, "--host") == 0) {
+            o.Host = true;
+            // The port is optional: a next argument of digits is it.
+            const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
+            if (next && *next >= '0' && *next <= '9') {
+                i++;
+                if (!parse_digits(next, 10, 0, 65535, o.Port)) {
+                    error = value_error("--host takes a UDP port from 0 to 65535", next);
+                    return ParseError;
+                }
+            }
+        } else if (std::strcmp(a, "--join") == 0) {
+            if (!parse_join_address(value, o.JoinHost, o.Port)) {
+                error =
+                    value_error("--join needs HOST or HOST:PORT (a port from 1 to 65535)", value);
+                return ParseError;
+            }
+        } else if (std::strcmp(a, "--input-delay") == 0) {
+            if (!value || !parse_digits(value, 10, 0, 10, o.InputDelay)) {
+                error = value_error("--input-delay needs a number of ticks from 0 to 10", value);
                 return ParseError;
             }
         } else if (std::strcmp(a, "--screenshot") == 0) {

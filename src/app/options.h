@@ -42,7 +42,16 @@ struct Options {
     int64_t Bouts = 0;         // --bouts: this many demo bouts, each in a world of its own
     int64_t Jobs = 1;          // --jobs: threads (and worlds) the bouts are shared among
     std::vector<ScreenshotRequest> Screenshots; // in the order given
+    bool Host = false;      // --host: wait for an opponent to join over the network
+    std::string JoinHost;   // --join: the host's name or address
+    int64_t Port = 28600;   // the host's UDP port
+    int64_t InputDelay = 2; // ticks between a key and the tick it plays in, in a session
 };
+
+// True for a network session (--host or --join).
+inline bool network_session(const Options& o) {
+    return o.Host || !o.JoinHost.empty();
+}
 
 enum ParseResult { ParseOk, ParseHelp, ParseError };
 

@@ -1,0 +1,45 @@
+// The network transport of a session: ENet over UDP, one host and one
+// joiner. Channel 0 carries unreliable packets (inputs), channel 1 reliable
+// ones in order (the handshake, hashes, the goodbye). Every datagram carries
+// a CRC-32; one that fails it (changed or cut short on the way) is dropped
+// before ENet reads it, and counted.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace bb {
+
+enum NetEventKind {
+    NetEventConnected,    // Peer is connected (to the host: a joiner came)
+    NetEventReceived,     // Data, Size from Peer; Oversized when longer than MaxPacketBytes
+    NetEventDisconnected, // Peer left, timed out or could not be reached
+};
+
+struct NetEvent {
+    NetEventKind Kind;
+    int Peer;            // the peer's slot
+    const uint8_t* Data; // valid until the next net_poll
+    size_t Size;
+    bool Oversized; // Data is null: the packet was too long to read
+};
+
+// Listens on port (every address; 0 for any free port) for a joiner, with
+// room for one more connection to be told the host is busy. port becomes the
+// port listened on.
+bool net_open_host(uint16_t& port, std::string& error);
+// Starts connecting to host:port; the result comes as an event.
+bool net_open_join(const std::string& host, uint16_t port, std::string& error);
+// The next event, waiting at most wait_ms for one; false when none came.
+bool net_poll(NetEvent& event, uint32_t wait_ms);
+void net_send(int peer, const uint8_t* data, size_t size, bool reliable);
+// Lets the peer go once the reliable packets queued for it are through.
+void net_let_go(int peer);
+void net_flush();
+// Lets every peer go, waiting up to linger_ms for the goodbyes, and closes.
+void net_close(uint32_t linger_ms);
+// Datagrams refused by the check since the transport opened.
+int64_t net_corrupt_datagrams();
+
+} // namespace bb

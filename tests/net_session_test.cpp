@@ -1,0 +1,357 @@
+// Two sides of a network session in one process, joined by a wire of our
+// own that delays, drops and reorders packets on a clock of its own.
+#include "app/input.h"
+#include "app/net_packet.h"
+#include "app/net_rollback.h"
+#include "app/net_session.h"
+#include "app/scenes.h"
+#include "game/game_flow.h"
+#include "game/world.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+using namespace bb;
+
+namespace {
+
+// A player's input of a tick: commands held for stretches, Space now and then.
+uint8_t scripted_bits(int player, int64_t tick) {
+    uint32_t x = static_cast<uint32_t>(tick / (17 + 6 * player)) * 2654435761u + player * 40503u;
+    x ^= x >> 13;
+    uint8_t bits = static_cast<uint8_t>(x & (InputAllBits & ~InputSpace));
+    if (tick < 40) bits = InputStart; // both crouch first
+    if (tick % 300 < 3) bits |= InputSpace;
+    return bits;
+}
+
+// The same bout on one machine: each tick's merged inputs applied as keys.
+uint64_t hash_of_direct_run(int64_t ticks) {
+    std::unique_ptr<World> world = new_world();
+    start_named_scene(*world, "bout", true);
+    InputStateRecord input;
+    input_reset(input);
+    uint8_t before[2] = {0, 0};
+    for (int64_t t = 1; t <= ticks; t++) {
+        uint8_t after[2] = {scripted_bits(0, t), scripted_bits(1, t)};
+        apply_merged_bits(input, before, after);
+        before[0] = after[0];
+        before[1] = after[1];
+        game_tick(*world, input, 1);
+    }
+    return world_hash(*world);
+}
+
+struct InFlight {
+    int64_t DueMs;
+    std::vector<uint8_t> Bytes;
+};
+
+struct Side {
+    std::unique_ptr<World> Shown = new_world();
+    std::unique_ptr<NetSession> Session = std::make_unique<NetSession>();
+    std::vector<InFlight> Inbox; // packets on their way to this side
+};
+
+// The wire: every packet queued by from reaches to after delay_ms, unless
+// drop says it is lost. Delays vary, so packets overtake each other.
+struct Wire {
+    uint32_t Seed = 12345;
+    int DropPercent = 0;
+    int MinDelayMs = 0, MaxDelayMs = 0;
+    uint32_t next() {
+        Seed = Seed * 1664525u + 1013904223u;
+        return Seed >> 8;
+    }
+    void carry(Side& from, Side& to, int64_t now) {
+        NetSession& s = *from.Session;
+        for (int i = 0; i < s.OutCount; i++) {
+            // Reliable packets are never lost, as ENet resends them.
+            if (!s.Out[i].Reliable && static_cast<int>(next() % 100) < DropPercent) continue;
+            int64_t delay = MinDelayMs + next() % (MaxDelayMs - MinDelayMs + 1);
+            to.Inbox.push_back(
+                {now + delay, std::vector<uint8_t>(s.Out[i].Data, s.Out[i].Data + s.Out[i].Size)});
+        }
+        session_clear_out(s);
+    }
+};
+
+void deliver(Side& side, int64_t now) {
+    std::vector<InFlight> later;
+    for (InFlight& p : side.Inbox) {
+        if (p.DueMs <= now)
+            session_receive(*side.Session, p.Bytes.data(), p.Bytes.size(), now);
+        else
+            later.push_back(std::move(p));
+    }
+    side.Inbox = std::move(later);
+}
+
+// One pass of a side at now: what arrived, its due ticks with its own
+// scripted inputs, the end of the pass.
+void pass(Side& side, int64_t now) {
+    NetSession& s = *side.Session;
+    deliver(side, now);
+    int due = session_due_ticks(s, now);
+    for (int i = 0; i < due; i++) {
+        if (int64_t tick = session_wanted_local_tick(s))
+            session_add_local(s, scripted_bits(s.Line.Local, tick));
+        session_step(s, true);
+    }
+    session_step(s, false);
+    session_flush(s, now);
+}
+
+struct SessionPair {
+    Side Host, Joiner;
+    Wire Link;
+    int64_t Now = 1000;
+
+    void start(int input_delay, int64_t ticks, int32_t joiner_simulation = 1, int32_t score0 = 0) {
+        NetVersions mine, theirs;
+        set_versions(mine, "0.1.0", 1);
+        set_versions(theirs, "0.1.0", joiner_simulation);
+        for (World* w : {Host.Shown.get(), Joiner.Shown.get()}) {
+            start_named_scene(*w, "bout", true);
+            w->Bout.Score[0] = score0;
+        }
+        session_init(*Host.Session, SessionHost, mine, *Host.Shown, input_delay, ticks, Now);
+        session_init(*Joiner.Session, SessionJoiner, theirs, *Joiner.Shown, input_delay, ticks,
+                     Now);
+        session_connected(*Host.Session, Now);
+        session_connected(*Joiner.Session, Now);
+    }
+    // Runs both sides in 2 ms steps until both ended or max_ms passed.
+    void run(int64_t max_ms) {
+        for (int64_t end = Now + max_ms; Now < end; Now += 2) {
+            pass(Host, Now);
+            Link.carry(Host, Joiner, Now);
+            pass(Joiner, Now);
+            Link.carry(Joiner, Host, Now);
+            if (Host.Session->Phase == SessionEnded && Joiner.Session->Phase == SessionEnded)
+                return;
+        }
+    }
+};
+
+} // namespace
+
+TEST(NetRollbackTest, KeysOfEitherSetPlayTheSidesOwnWrestler) {
+    InputStateRecord keys;
+    input_reset(keys);
+    input_key_down(keys, ScanW);
+    input_key_down(keys, ScanLeft);
+    input_key_down(keys, ScanCtrl);
+    EXPECT_EQ(input_bits_from_keys(keys), InputWalk | InputLeft | InputPushOne);
+    input_key_down(keys, ScanSpace);
+    input_key_up(keys, ScanSpace);
+    EXPECT_EQ(input_bits_from_keys(keys) & InputSpace, InputSpace) << "a tap between readings";
+}
+
+TEST(NetRollbackTest, MergedBitsBecomeEachPlayersKeysAndSpaceLatches) {
+    InputStateRecord keys;
+    input_reset(keys);
+    const uint8_t none[2] = {0, 0}, some[2] = {InputWalk | InputSpace, InputPushBoth};
+    apply_merged_bits(keys, none, some);
+    EXPECT_EQ(keys.KeyDown[ScanUp], 1);
+    EXPECT_EQ(keys.KeyDown[ScanLeftShift], 1);
+    EXPECT_EQ(keys.KeyDown[ScanW], 0);
+    EXPECT_EQ(keys.KeyPressed[ScanSpace], 1);
+    keys.KeyPressed[ScanSpace] = 0;
+    apply_merged_bits(keys, some, none);
+    EXPECT_EQ(keys.KeyDown[ScanUp], 0);
+    EXPECT_EQ(keys.KeyDown[ScanLeftShift], 0);
+    EXPECT_EQ(keys.KeyPressed[ScanSpace], 0) << "a release latches nothing";
+}
+
+TEST(NetRollbackTest, ASideWithoutTheOpponentsInputStallsAtTheLimit) {
+    std::unique_ptr<World> world = new_world();
+    start_named_scene(*world, "bout", true);
+    auto line = std::make_unique<Timeline>();
+    timeline_start(*line, *world, 0, 0, MaxSessionTick);
+    for (int i = 0; i < RollbackLimit + 5; i++) {
+        timeline_add_local(*line, InputStart);
+        timeline_advance(*line, true);
+    }
+    EXPECT_EQ(line->Current, RollbackLimit);
+    EXPECT_EQ(line->Stalls, 5);
+    EXPECT_EQ(line->Final, 0);
+    EXPECT_FALSE(timeline_add_remote(*line, InputHistory / 2 + 1, 0)) << "too far ahead to keep";
+    for (int64_t t = 1; t <= 3; t++) EXPECT_TRUE(timeline_add_remote(*line, t, InputWalk));
+    TimelineStep step = timeline_advance(*line, false);
+    EXPECT_TRUE(step.Ran);
+    EXPECT_FALSE(step.NewTick) << "ticks run again play no sound again";
+    EXPECT_EQ(line->Rollbacks, 1) << "the held guess (nothing) was wrong from tick 1";
+    EXPECT_EQ(line->LongestRollback, RollbackLimit);
+    EXPECT_EQ(line->Final, 3);
+}
+
+TEST(NetSessionTest, BothSidesEndOnTheWorldOfTheMergedInputsThroughABadWire) {
+    const int64_t ticks = 600;
+    SessionPair pair;
+    pair.Link.DropPercent = 15;
+    pair.Link.MinDelayMs = 15;
+    pair.Link.MaxDelayMs = 70;
+    pair.start(2, ticks);
+    pair.run(60000);
+    NetSession& host = *pair.Host.Session;
+    NetSession& joiner = *pair.Joiner.Session;
+    ASSERT_EQ(host.Phase, SessionEnded);
+    ASSERT_EQ(joiner.Phase, SessionEnded);
+    EXPECT_TRUE(host.Finished) << host.EndMessage;
+    EXPECT_TRUE(joiner.Finished) << joiner.EndMessage;
+    EXPECT_EQ(host.Line.Current, ticks);
+    EXPECT_EQ(joiner.Line.Current, ticks);
+    uint64_t expected = hash_of_direct_run(ticks);
+    EXPECT_EQ(world_hash(*pair.Host.Shown), expected);
+    EXPECT_EQ(world_hash(*pair.Joiner.Shown), expected);
+    EXPECT_GT(host.Line.Rollbacks + joiner.Line.Rollbacks, 0);
+    EXPECT_LE(host.Line.LongestRollback, RollbackLimit + 1);
+    // Only inputs that overtook the welcome may be dropped: nothing was refused
+    // as malformed or out of range.
+    for (NetSession* s : {&host, &joiner})
+        EXPECT_EQ(s->Drops.Malformed + s->Drops.OutOfRange, 0) << session_stats_json(*s);
+}
+
+TEST(NetSessionTest, AnotherSimulationVersionIsRefusedOnBothSides) {
+    SessionPair pair;
+    pair.start(2, 0, 7);
+    pair.run(200);
+    NetSession& host = *pair.Host.Session;
+    NetSession& joiner = *pair.Joiner.Session;
+    EXPECT_EQ(joiner.Phase, SessionEnded);
+    EXPECT_EQ(joiner.EndStatus, 1);
+    EXPECT_NE(joiner.EndMessage.find("(simulation 1) and refused this game 0.1.0 (simulation 7)"),
+              std::string::npos)
+        << joiner.EndMessage;
+    EXPECT_EQ(host.Phase, SessionWaiting) << "the host waits for another";
+    ASSERT_FALSE(host.Notices.empty());
+    bool told = false;
+    for (const std::string& n : host.Notices)
+        told |= n.find("refused a joiner running game 0.1.0 (simulation 7)") != std::string::npos;
+    EXPECT_TRUE(told);
+    EXPECT_EQ(host.Line.Current, 0) << "nothing was played";
+}
+
+TEST(NetSessionTest, NothingButTheHandshakeIsReadBeforeIt) {
+    SessionPair pair;
+    pair.start(2, 0);
+    NetSession& host = *pair.Host.Session;
+    NetMessage m;
+    std::memset(&m, 0, sizeof m);
+    m.Kind = NetInputs;
+    m.Inputs = InputBlock{1, 1, 0, 0, 1, 0, 0, {InputWalk}};
+    uint8_t bytes[MaxPacketBytes];
+    int n = encode_message(m, bytes, MaxPacketBytes);
+    session_receive(host, bytes, static_cast<size_t>(n), pair.Now);
+    const uint8_t garbage[] = {NetHello, 1, 2, 3};
+    session_receive(host, garbage, sizeof garbage, pair.Now);
+    EXPECT_EQ(host.Drops.Unexpected, 1);
+    EXPECT_EQ(host.Drops.Malformed, 1);
+    EXPECT_EQ(host.Line.RemoteKnown, 0) << "no input was taken";
+    EXPECT_EQ(host.Phase, SessionGreeting);
+}
+
+TEST(NetSessionTest, InputsFromOutsideWhatTheOpponentCanKnowAreDropped) {
+    SessionPair pair;
+    pair.start(2, 0);
+    pair.run(100);
+    NetSession& host = *pair.Host.Session;
+    ASSERT_EQ(host.Phase, SessionPlaying);
+    int64_t before = host.Line.RemoteKnown;
+    struct Case {
+        const char* what;
+        uint32_t first, confirmed, current;
+    };
+    const Case cases[] = {
+        {"inputs far ahead", static_cast<uint32_t>(before + InputHistory), 0, 1},
+        {"confirms inputs never made", 1, static_cast<uint32_t>(host.Line.LocalKnown + 1), 1},
+        {"ran past its limit", 1, 0,
+         static_cast<uint32_t>(host.Line.LocalKnown + RollbackLimit + 1)},
+    };
+    for (const Case& c : cases) {
+        NetMessage m;
+        std::memset(&m, 0, sizeof m);
+        m.Kind = NetInputs;
+        m.Inputs = InputBlock{c.first, 1, c.confirmed, c.current, 1, 0, 0, {InputWalk}};
+        uint8_t bytes[MaxPacketBytes];
+        int n = encode_message(m, bytes, MaxPacketBytes);
+        ASSERT_GT(n, 0) << c.what;
+        int64_t dropped = host.Drops.OutOfRange;
+        session_receive(host, bytes, static_cast<size_t>(n), pair.Now);
+        EXPECT_EQ(host.Drops.OutOfRange, dropped + 1) << c.what;
+    }
+    EXPECT_EQ(host.Line.RemoteKnown, before);
+}
+
+TEST(NetSessionTest, ASilentOpponentEndsTheSessionAfterFiveSeconds) {
+    SessionPair pair;
+    pair.start(2, 0);
+    pair.run(500);
+    NetSession& host = *pair.Host.Session;
+    ASSERT_EQ(host.Phase, SessionPlaying);
+    int64_t silent_from = pair.Now;
+    for (; pair.Now < silent_from + 6000 && host.Phase == SessionPlaying; pair.Now += 10) {
+        pass(pair.Host, pair.Now);
+        session_clear_out(host);
+    }
+    EXPECT_EQ(host.Phase, SessionEnded);
+    EXPECT_EQ(host.EndStatus, 1);
+    EXPECT_NE(host.EndMessage.find("silent for 5 s"), std::string::npos);
+    EXPECT_GE(pair.Now - silent_from, SilenceLimitMs);
+    EXPECT_LE(pair.Now - silent_from, SilenceLimitMs + 100);
+}
+
+TEST(NetSessionTest, WorldsThatDriftApartStopBothSidesNamingTheTick) {
+    SessionPair pair;
+    pair.start(2, 0);
+    pair.run(300);
+    ASSERT_EQ(pair.Joiner.Session->Phase, SessionPlaying);
+    // A nudge no input explains, in the joiner's snapshots and world alike.
+    Timeline& line = pair.Joiner.Session->Line;
+    for (int64_t t = line.Final; t <= line.Current; t++) {
+        if (!timeline_world_at(line, t, *pair.Joiner.Session->Scratch)) continue;
+        pair.Joiner.Session->Scratch->Physics.Bodies[60].Position.x += 0.25f;
+        save_world(*pair.Joiner.Session->Scratch, line.Ring[t % RollbackRing].World);
+    }
+    pair.Joiner.Shown->Physics.Bodies[60].Position.x += 0.25f;
+    pair.run(5000);
+    for (Side* side : {&pair.Host, &pair.Joiner}) {
+        NetSession& s = *side->Session;
+        EXPECT_EQ(s.Phase, SessionEnded);
+        EXPECT_EQ(s.EndStatus, 1);
+        EXPECT_NE(s.EndMessage.find("the two worlds differ at tick 100"), std::string::npos)
+            << s.EndMessage;
+    }
+}
+
+TEST(NetSessionTest, EscapeOnOneSideEndsTheSessionForBoth) {
+    SessionPair pair;
+    pair.start(2, 0);
+    pair.run(300);
+    session_quit(*pair.Joiner.Session);
+    pair.run(500);
+    EXPECT_EQ(pair.Joiner.Session->EndMessage, "you ended the session");
+    EXPECT_EQ(pair.Host.Session->EndMessage, "the opponent ended the session");
+    EXPECT_EQ(pair.Host.Session->EndStatus, 0);
+}
+
+TEST(NetSessionTest, TheGameOverEndsTheSessionOnTheSameTickOnBothSides) {
+    SessionPair pair;
+    // 5:0 already: whoever wins the next bout, the game is over, and the next
+    // Space leaves for the menu.
+    pair.start(2, 0, 1, 5);
+    pair.run(120000);
+    NetSession& host = *pair.Host.Session;
+    NetSession& joiner = *pair.Joiner.Session;
+    ASSERT_TRUE(host.Finished) << host.EndMessage;
+    ASSERT_TRUE(joiner.Finished) << joiner.EndMessage;
+    EXPECT_EQ(host.EndMessage, "the game is over: the session ends");
+    EXPECT_EQ(host.EndAt, joiner.EndAt);
+    EXPECT_GT(host.EndAt, 100) << "a bout was played to its decision first";
+    EXPECT_EQ(pair.Host.Shown->Bout.GameState, Menu);
+    EXPECT_EQ(world_hash(*pair.Host.Shown), world_hash(*pair.Joiner.Shown));
+}
