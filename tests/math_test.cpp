@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 using namespace bb;
 
@@ -122,6 +124,26 @@ TEST(VectorMath, InPlaceOperationsAgreeWithSeparateResults) {
     expect_vec(vec3_negate(a), -1, -2, -3, 0);
     expect_vec(vec3_scale(a, 0.5f), 0.5f, 1, 1.5f, 0);
     EXPECT_EQ(vec3_length_squared(a), 14.0f);
+}
+
+// The float root stands in for the double one the simulation was written
+// with: the same bits for every input (checked once over all 2^32; here
+// every 251st pattern, which crosses every exponent, both signs and NaNs).
+TEST(VectorMath, FloatSqrtGivesTheDoubleRootsBits) {
+    for (uint64_t i = 0; i <= 0xFFFFFFFFull; i += 251) {
+        uint32_t bits = static_cast<uint32_t>(i);
+        float a;
+        std::memcpy(&a, &bits, sizeof a);
+        float want = static_cast<float>(std::sqrt(static_cast<double>(a)));
+        float got = float_sqrt(a);
+        ASSERT_EQ(0, std::memcmp(&want, &got, sizeof got)) << std::hex << bits;
+    }
+    const float special[] = {0.0f, -0.0f, INFINITY, -INFINITY, NAN, -1.0f, 1e-45f, 3.4e38f};
+    for (float a : special) {
+        float want = static_cast<float>(std::sqrt(static_cast<double>(a)));
+        float got = float_sqrt(a);
+        EXPECT_EQ(0, std::memcmp(&want, &got, sizeof got)) << a;
+    }
 }
 
 TEST(RandomStream, PublishedRanmarSequence) {

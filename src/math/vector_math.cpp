@@ -4,9 +4,6 @@
 
 namespace bb {
 
-float float_sqrt(float a) {
-    return static_cast<float>(std::sqrt(static_cast<double>(a)));
-}
 float float_sin(float a) {
     return static_cast<float>(std::sin(static_cast<double>(a)));
 }

@@ -9,6 +9,8 @@
 // simulation must give bit-identical results from identical inputs.
 #pragma once
 
+#include <cmath>
+
 namespace bb {
 
 struct Vec3 {
@@ -89,8 +91,13 @@ struct AxisTurn {
 AxisTurn axis_turn(Vec3 w);
 
 float angle_atan2(float y, float x);
+// The square root of a in double, stored back as float, is the correctly
+// rounded float root (53 bits hold twice 24 plus 2): the float instruction
+// gives the same bits for every input, NaNs and -0 included.
+inline float float_sqrt(float a) {
+    return std::sqrt(a);
+}
 // The library's functions in double, stored back as float.
-float float_sqrt(float a);
 float float_sin(float a);
 float float_cos(float a);
 
