@@ -15,14 +15,46 @@
 
 namespace bb {
 
-static void solve_contact(Contact& c, int pass) {
+// The motion of one body while a pair's contacts are solved: the contacts of
+// a pair come one after another and share both bodies, so their velocities
+// stay in registers from the first contact to the last. The arithmetic is
+// that of offset_velocity and apply_offset_impulse.
+namespace {
+struct Motion {
+    Vec3 V, W;
+    float InverseMass, InverseInertia;
+};
+} // namespace
+
+static Motion load_motion(const Body& b) {
+    return Motion{b.Velocity, b.AngularVelocity, b.InverseMass, b.InverseInertia};
+}
+
+static void store_motion(Body& b, const Motion& m) {
+    b.Velocity = m.V;
+    b.AngularVelocity = m.W;
+}
+
+template <bool Fixed> static Vec3 motion_velocity(const Motion& m, Vec3 r) {
+    if (Fixed) return Vec3{0, 0, 0};
+    return vec3_add(m.V, vec3_cross(r, m.W));
+}
+
+template <bool Fixed> static void motion_impulse(Motion& m, Vec3 r, Vec3 j) {
+    if (Fixed) return;
+    vec3_sub_from(m.W, vec3_scale(vec3_cross(r, j), m.InverseInertia));
+    vec3_add_to(m.V, vec3_scale(j, m.InverseMass));
+}
+
+template <bool FixedA, bool FixedB>
+static inline void solve_contact(Contact& c, Motion& a, Motion& b, int pass) {
     c.PassesLeft--;
     Vec3 d;
     if (pass == 0) {
         d = c.Impulse;
     } else {
         Vec3 u =
-            vec3_sub(offset_velocity(*c.BodyA, c.OffsetA), offset_velocity(*c.BodyB, c.OffsetB));
+            vec3_sub(motion_velocity<FixedA>(a, c.OffsetA), motion_velocity<FixedB>(b, c.OffsetB));
         Vec3 n = vec3_add(mat3_mul_vec(c.InverseK, u), c.Impulse);
         float g = vec3_dot(n, c.Normal);
         Vec3 next = {0, 0, 0};
@@ -35,8 +67,86 @@ static void solve_contact(Contact& c, int pass) {
         d = vec3_sub(next, c.Impulse);
         c.Impulse = next;
     }
-    apply_offset_impulse(*c.BodyA, c.OffsetA, vec3_negate(d));
-    apply_offset_impulse(*c.BodyB, c.OffsetB, d);
+    motion_impulse<FixedA>(a, c.OffsetA, vec3_negate(d));
+    motion_impulse<FixedB>(b, c.OffsetB, d);
+}
+
+template <bool FixedA, bool FixedB>
+static void solve_group(Contact* contacts, int count, Body& body_a, Body& body_b, int pass) {
+    Motion a = load_motion(body_a), b = load_motion(body_b);
+    for (int k = 0; k < count; k++) solve_contact<FixedA, FixedB>(contacts[k], a, b, pass);
+    if (!FixedA) store_motion(body_a, a);
+    if (!FixedB) store_motion(body_b, b);
+}
+
+static void solve_contact_group(PhysicsWorld& world, const ContactGroup& group, int pass) {
+    Contact* c = world.Contacts + group.First;
+    Body& a = *c->BodyA;
+    Body& b = *c->BodyB;
+    if (!a.Fixed && b.Fixed)
+        solve_group<false, true>(c, group.Count, a, b, pass);
+    else if (!a.Fixed && !b.Fixed)
+        solve_group<false, false>(c, group.Count, a, b, pass);
+    else if (!b.Fixed)
+        solve_group<true, false>(c, group.Count, a, b, pass);
+    else
+        solve_group<true, true>(c, group.Count, a, b, pass);
+}
+
+// Two groups that move no body in common (a static body is never moved)
+// give the same results solved in turns, a contact of one, then one of the
+// other, as one after the other; in turns, each waits less on its own
+// previous contact.
+template <bool FixedB1, bool FixedB2>
+static void solve_group_pair(Contact* c1, int n1, Contact* c2, int n2, int pass) {
+    Body& a1 = *c1->BodyA;
+    Body& b1 = *c1->BodyB;
+    Body& a2 = *c2->BodyA;
+    Body& b2 = *c2->BodyB;
+    Motion ma1 = load_motion(a1), mb1 = load_motion(b1);
+    Motion ma2 = load_motion(a2), mb2 = load_motion(b2);
+    int n = n1 > n2 ? n1 : n2;
+    for (int k = 0; k < n; k++) {
+        if (k < n1) solve_contact<false, FixedB1>(c1[k], ma1, mb1, pass);
+        if (k < n2) solve_contact<false, FixedB2>(c2[k], ma2, mb2, pass);
+    }
+    store_motion(a1, ma1);
+    if (!FixedB1) store_motion(b1, mb1);
+    store_motion(a2, ma2);
+    if (!FixedB2) store_motion(b2, mb2);
+}
+
+static bool moves(const Body& b, const Body& of1, const Body& of2) {
+    return !b.Fixed && (&b == &of1 || &b == &of2);
+}
+
+// Solves groups[k] and, when it can share turns with it, groups[k + 1];
+// returns how many groups it solved.
+static int solve_groups_at(PhysicsWorld& world, const ContactGroup* groups, int k, int count,
+                           int pass) {
+    Contact* c1 = world.Contacts + groups[k].First;
+    Body& a1 = *c1->BodyA;
+    Body& b1 = *c1->BodyB;
+    if (k + 1 < count && !a1.Fixed) {
+        Contact* c2 = world.Contacts + groups[k + 1].First;
+        Body& a2 = *c2->BodyA;
+        Body& b2 = *c2->BodyB;
+        if (!a2.Fixed && !moves(a2, a1, b1) && !moves(b2, a1, b1) && !moves(a1, a2, b2) &&
+            !moves(b1, a2, b2)) {
+            int n1 = groups[k].Count, n2 = groups[k + 1].Count;
+            if (b1.Fixed && b2.Fixed)
+                solve_group_pair<true, true>(c1, n1, c2, n2, pass);
+            else if (b1.Fixed)
+                solve_group_pair<true, false>(c1, n1, c2, n2, pass);
+            else if (b2.Fixed)
+                solve_group_pair<false, true>(c1, n1, c2, n2, pass);
+            else
+                solve_group_pair<false, false>(c1, n1, c2, n2, pass);
+            return 2;
+        }
+    }
+    solve_contact_group(world, groups[k], pass);
+    return 1;
 }
 
 static void sound_impact(PhysicsWorld& world, Body& x, float g) {
@@ -119,20 +229,28 @@ void prepare_solver(PhysicsWorld& world) {
     prepare_joint_drives(world);
 }
 
-int list_live_contacts(const PhysicsWorld& world, int16_t* live) {
+int list_contact_groups(const PhysicsWorld& world, ContactGroup* groups) {
     int count = 0;
-    for (int i = 0; i < world.ContactCount; i++)
-        if (world.Contacts[i].PassesLeft > 0) live[count++] = static_cast<int16_t>(i);
+    int i = 0;
+    while (i < world.ContactCount) {
+        const Contact& first = world.Contacts[i];
+        int n = 1;
+        while (i + n < world.ContactCount && world.Contacts[i + n].BodyA == first.BodyA &&
+               world.Contacts[i + n].BodyB == first.BodyB &&
+               world.Contacts[i + n].PassesLeft == first.PassesLeft)
+            n++;
+        if (first.PassesLeft > 0)
+            groups[count++] = ContactGroup{static_cast<int16_t>(i), static_cast<int16_t>(n)};
+        i += n;
+    }
     return count;
 }
 
-int solve_contact_pass(PhysicsWorld& world, int16_t* live, int count, int pass) {
+int solve_contact_pass(PhysicsWorld& world, ContactGroup* groups, int count, int pass) {
+    for (int k = 0; k < count;) k += solve_groups_at(world, groups, k, count, pass);
     int kept = 0;
-    for (int k = 0; k < count; k++) {
-        Contact& c = world.Contacts[live[k]];
-        solve_contact(c, pass);
-        if (c.PassesLeft > 0) live[kept++] = live[k];
-    }
+    for (int k = 0; k < count; k++)
+        if (world.Contacts[groups[k].First].PassesLeft > 0) groups[kept++] = groups[k];
     return kept;
 }
 
@@ -148,8 +266,8 @@ void collide_and_solve(PhysicsWorld& world) {
     world.PenetrationCount = 0;
     detect_collisions(world);
     prepare_solver(world);
-    int16_t live[MaxContacts];
-    int live_count = list_live_contacts(world, live);
+    ContactGroup live[MaxContacts];
+    int live_count = list_contact_groups(world, live);
     for (int pass = 0; pass < SolverPasses; pass++) {
         live_count = solve_contact_pass(world, live, live_count, pass);
         solve_joint_pass(world);
