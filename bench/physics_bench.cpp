@@ -170,8 +170,7 @@ static void BM_joint_drive_pass_bout(benchmark::State& state) {
     prepare_bout_passes(*world);
     for (auto _ : state) apply_joint_drives(world->Physics);
     state.counters["drives"] = world->Physics.DrivenJointCount;
-    state.counters["per_drive_pass"] =
-        per_element(state, world->Physics.DrivenJointCount);
+    state.counters["per_drive_pass"] = per_element(state, world->Physics.DrivenJointCount);
 }
 BENCHMARK(BM_joint_drive_pass_bout);
 

@@ -1,8 +1,11 @@
+#include "game/arena.h"
+#include "physics/independent.h"
 #include "physics/joint.h"
 #include "physics/world_step.h"
 #include "physics_fixture.h"
 
 #include <cmath>
+#include <vector>
 
 using namespace bb;
 
@@ -162,4 +165,47 @@ TEST_F(JointTest, LimitsTurnTheBodiesBackOverTicks) {
         }
         EXPECT_LT(c.measure(*j), before * 0.7f);
     }
+}
+
+// The solver runs the two parts of a split in turns: a movable body in both
+// parts would make the turns give other results than the order does.
+TEST(IndependentSplit, SplitsOnlyWhereNoMovableBodyCrosses) {
+    std::unique_ptr<World> w = new_world();
+    PhysicsWorld& p = w->Physics;
+    Body* ground = make_box(p, 10, -1, 10, 0, -5, 0, 0, 1);
+    make_static(*ground);
+    Body* m[6];
+    for (int i = 0; i < 6; i++) m[i] = make_box(p, 1, -1, 1, 3.0f * i, 0, 0, 0, 1);
+    struct Case {
+        const char* what;
+        std::vector<const Body*> pairs;
+        int split;
+    };
+    const Case cases[] = {
+        {"two chains", {m[0], m[1], m[1], m[2], m[3], m[4], m[4], m[5]}, 2},
+        {"a body in both halves", {m[0], m[1], m[1], m[2], m[2], m[3], m[3], m[4]}, 0},
+        {"static body shared", {m[0], ground, m[1], ground, m[2], ground, m[3], ground}, 2},
+        {"uneven, nearest the middle", {m[0], m[1], m[2], m[3], m[3], m[4], m[4], m[5]}, 1},
+        {"one constraint", {m[0], m[1]}, 0},
+        {"last one ties back to the first", {m[0], m[1], m[2], m[3], m[4], m[0]}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(independent_split(c.pairs.data(), static_cast<int>(c.pairs.size() / 2), p.Bodies),
+                  c.split);
+    }
+}
+
+// Two wrestlers' skeletons share no body: their joints and drives are solved
+// in turns, and the bout goes on exactly as one after the other would.
+TEST(IndependentSplit, BoutJointsAndDrivesSplitBetweenTheWrestlers) {
+    std::unique_ptr<World> w = new_world();
+    start_bout(*w);
+    for (int i = 0; i < 3; i++) {
+        w->Bout.TickCount++;
+        world_step(*w);
+    }
+    EXPECT_EQ(w->Physics.SolverJointCount, 28);
+    EXPECT_EQ(w->Physics.JointSplit, 14);
+    EXPECT_EQ(w->Physics.DriveSplit, 14);
 }

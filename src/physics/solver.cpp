@@ -9,6 +9,7 @@
 
 #include "physics/body_mechanics.h"
 #include "physics/fracture.h"
+#include "physics/independent.h"
 #include "physics/physics_world.h"
 
 #include <cmath>
@@ -215,10 +216,18 @@ static void process_impacts(PhysicsWorld& world) {
 }
 
 void prepare_solver(PhysicsWorld& world) {
+    const Body* bodies[2 * MaxJoints];
+    int n = 0;
     for (int i = 0; i < world.JointCount; i++) {
         Joint& j = world.Joints[i];
-        if (!j.BodyA->Removed && !j.BodyB->Removed) prepare_joint(j);
+        if (j.BodyA->Removed || j.BodyB->Removed) continue;
+        prepare_joint(j);
+        bodies[2 * n] = j.BodyA;
+        bodies[2 * n + 1] = j.BodyB;
+        world.SolverJoints[n++] = static_cast<int16_t>(i);
     }
+    world.SolverJointCount = n;
+    world.JointSplit = independent_split(bodies, n, world.Bodies);
     for (int i = 0; i < world.ContactCount; i++) {
         Contact& c = world.Contacts[i];
         c.OffsetA = vec3_sub(c.Point, c.BodyA->Position);
@@ -255,9 +264,17 @@ int solve_contact_pass(PhysicsWorld& world, ContactGroup* groups, int count, int
 }
 
 void solve_joint_pass(PhysicsWorld& world) {
-    for (int i = 0; i < world.JointCount; i++) {
-        Joint& j = world.Joints[i];
-        if (!j.BodyA->Removed && !j.BodyB->Removed) solve_joint(j);
+    const int16_t* list = world.SolverJoints;
+    int n = world.SolverJointCount, h = world.JointSplit;
+    if (h == 0) {
+        for (int i = 0; i < n; i++) solve_joint(world.Joints[list[i]]);
+        return;
+    }
+    // Two parts that move no body in common, in turns.
+    int turns = h > n - h ? h : n - h;
+    for (int i = 0; i < turns; i++) {
+        if (i < h) solve_joint(world.Joints[list[i]]);
+        if (h + i < n) solve_joint(world.Joints[list[h + i]]);
     }
 }
 
