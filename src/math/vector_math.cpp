@@ -27,18 +27,6 @@ void mat3_identity(Mat3& m) {
     m = Mat3{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
 }
 
-Vec3 mat3_mul_vec(const Mat3& m, Vec3 v) {
-    return Vec3{m.m[0] * v.x + m.m[1] * v.y + m.m[2] * v.z,
-                m.m[3] * v.x + m.m[4] * v.y + m.m[5] * v.z,
-                m.m[6] * v.x + m.m[7] * v.y + m.m[8] * v.z};
-}
-
-Vec3 mat3_transpose_mul_vec(Vec3 v, const Mat3& m) {
-    return Vec3{m.m[0] * v.x + m.m[3] * v.y + m.m[6] * v.z,
-                m.m[1] * v.x + m.m[4] * v.y + m.m[7] * v.z,
-                m.m[2] * v.x + m.m[5] * v.y + m.m[8] * v.z};
-}
-
 Mat3 mat3_transpose(const Mat3& m) {
     return Mat3{{m.m[0], m.m[3], m.m[6], m.m[1], m.m[4], m.m[7], m.m[2], m.m[5], m.m[8]}};
 }

@@ -61,8 +61,16 @@ float vec3_normalize(Vec3& a);
 Vec3 vec3_normalized(Vec3 a);
 
 void mat3_identity(Mat3& m);
-Vec3 mat3_mul_vec(const Mat3& m, Vec3 v);
-Vec3 mat3_transpose_mul_vec(Vec3 v, const Mat3& m);
+inline Vec3 mat3_mul_vec(const Mat3& m, Vec3 v) {
+    return Vec3{m.m[0] * v.x + m.m[1] * v.y + m.m[2] * v.z,
+                m.m[3] * v.x + m.m[4] * v.y + m.m[5] * v.z,
+                m.m[6] * v.x + m.m[7] * v.y + m.m[8] * v.z};
+}
+inline Vec3 mat3_transpose_mul_vec(Vec3 v, const Mat3& m) {
+    return Vec3{m.m[0] * v.x + m.m[3] * v.y + m.m[6] * v.z,
+                m.m[1] * v.x + m.m[4] * v.y + m.m[7] * v.z,
+                m.m[2] * v.x + m.m[5] * v.y + m.m[8] * v.z};
+}
 inline Vec3 mat3_row(const Mat3& m, int r) {
     return Vec3{m.m[3 * r], m.m[3 * r + 1], m.m[3 * r + 2]};
 }

@@ -36,19 +36,22 @@ static void store_motion(Body& b, const Motion& m) {
     b.AngularVelocity = m.W;
 }
 
-template <bool Fixed> static Vec3 motion_velocity(const Motion& m, Vec3 r) {
+template <bool Fixed>
+[[gnu::always_inline]] static inline Vec3 motion_velocity(const Motion& m, Vec3 r) {
     if (Fixed) return Vec3{0, 0, 0};
     return vec3_add(m.V, vec3_cross(r, m.W));
 }
 
-template <bool Fixed> static void motion_impulse(Motion& m, Vec3 r, Vec3 j) {
+template <bool Fixed>
+[[gnu::always_inline]] static inline void motion_impulse(Motion& m, Vec3 r, Vec3 j) {
     if (Fixed) return;
     vec3_sub_from(m.W, vec3_scale(vec3_cross(r, j), m.InverseInertia));
     vec3_add_to(m.V, vec3_scale(j, m.InverseMass));
 }
 
 template <bool FixedA, bool FixedB>
-static inline void solve_contact(Contact& c, Motion& a, Motion& b, int pass) {
+[[gnu::always_inline]] static inline void solve_contact(Contact& c, Motion& a, Motion& b,
+                                                        int pass) {
     c.PassesLeft--;
     Vec3 d;
     if (pass == 0) {
