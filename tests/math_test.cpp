@@ -146,6 +146,31 @@ TEST(VectorMath, FloatSqrtGivesTheDoubleRootsBits) {
     }
 }
 
+// float_sin and float_cos stand in for the library's double functions: the
+// same bits wherever they compute themselves (checked once for every float
+// below 2^20; here every 509th pattern of that range, both signs) and the
+// library's own beyond.
+TEST(VectorMath, SinAndCosGiveTheDoubleLibrarysBits) {
+    auto same = [](float want, float got) { return std::memcmp(&want, &got, sizeof got) == 0; };
+    for (uint32_t bits = 0; bits < 0x49800000u; bits += 509) {
+        for (uint32_t sign : {0u, 0x80000000u}) {
+            uint32_t b = bits | sign;
+            float a;
+            std::memcpy(&a, &b, sizeof a);
+            double d = a;
+            ASSERT_TRUE(same(static_cast<float>(std::sin(d)), float_sin(a))) << std::hex << b;
+            ASSERT_TRUE(same(static_cast<float>(std::cos(d)), float_cos(a))) << std::hex << b;
+        }
+    }
+    const float special[] = {0.0f,      -0.0f, 0x1p20f,    -0x1p20f,   1e30f, INFINITY,
+                             -INFINITY, NAN,   1.5707964f, 3.1415927f, 1e-40f};
+    for (float a : special) {
+        double d = a;
+        EXPECT_TRUE(same(static_cast<float>(std::sin(d)), float_sin(a))) << a;
+        EXPECT_TRUE(same(static_cast<float>(std::cos(d)), float_cos(a))) << a;
+    }
+}
+
 TEST(RandomStream, PublishedRanmarSequence) {
     RandomStreamState s;
     random_seed(s, 1802, 9373);
