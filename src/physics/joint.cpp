@@ -1,8 +1,8 @@
 #include "physics/joint.h"
 
 #include "physics/body_mechanics.h"
-#include "physics/independent.h"
 #include "physics/physics_world.h"
+#include "physics/solver.h"
 
 namespace bb {
 
@@ -194,33 +194,12 @@ void drive_joint(Joint& j, const JointDrive& d, Vec3 turn) {
 }
 
 void prepare_joint_drives(PhysicsWorld& world) {
-    const Body* bodies[2 * MaxDrivenJoints];
     for (int i = 0; i < world.DrivenJointCount; i++) {
         DrivenJoint& d = world.DrivenJoints[i];
         d.Turn = drive_turn(*d.Joint, *d.Drive);
         d.Factor = drive_factor(*d.Joint);
-        bodies[2 * i] = d.Joint->BodyA;
-        bodies[2 * i + 1] = d.Joint->BodyB;
     }
-    world.DriveSplit = independent_split(bodies, world.DrivenJointCount, world.Bodies);
-}
-
-static void apply_drive(DrivenJoint& d) {
-    drive_joint_by(*d.Joint, d.Drive->Strength, d.Turn, d.Factor);
-}
-
-void apply_joint_drives(PhysicsWorld& world) {
-    int n = world.DrivenJointCount, h = world.DriveSplit;
-    if (h == 0) {
-        for (int i = 0; i < n; i++) apply_drive(world.DrivenJoints[i]);
-        return;
-    }
-    // Two parts that move no body in common, in turns.
-    int turns = h > n - h ? h : n - h;
-    for (int i = 0; i < turns; i++) {
-        if (i < h) apply_drive(world.DrivenJoints[i]);
-        if (h + i < n) apply_drive(world.DrivenJoints[h + i]);
-    }
+    prepare_solver_drives(world);
 }
 
 } // namespace bb

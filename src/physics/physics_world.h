@@ -8,6 +8,7 @@
 #include "physics/body.h"
 #include "physics/collide.h"
 #include "physics/joint.h"
+#include "physics/solver_body.h"
 
 #include <cstdint>
 
@@ -79,6 +80,9 @@ struct PhysicsWorld {
     BodyEdge ScratchEdge[2][ScratchFaceRefs];
 
     // Working room of the solver, made again every tick before its passes.
+    SolverBody SolverBodies[MaxBodies]; // the bodies' motion during the passes
+    SolverJoint SolverJointRows[MaxJoints];
+    SolverDrive SolverDrives[MaxDrivenJoints];
     int16_t SolverJoints[MaxJoints]; // the joints whose bodies are both in the world, in order
     int32_t SolverJointCount;
     int32_t JointSplit; // SolverJoints before it and from it move no body in common; 0: none

@@ -27,13 +27,14 @@ struct Motion {
 };
 } // namespace
 
-static Motion load_motion(const Body& b) {
-    return Motion{b.Velocity, b.AngularVelocity, b.InverseMass, b.InverseInertia};
+static Motion load_motion(const SolverBody& b) {
+    return Motion{Vec3{b.V[0], b.V[1], b.V[2]}, Vec3{b.W[0], b.W[1], b.W[2]}, b.InverseMass,
+                  b.InverseInertia};
 }
 
-static void store_motion(Body& b, const Motion& m) {
-    b.Velocity = m.V;
-    b.AngularVelocity = m.W;
+static void store_motion(SolverBody& b, const Motion& m) {
+    simd::to_floats(b.V, m.V);
+    simd::to_floats(b.W, m.W);
 }
 
 template <bool Fixed>
@@ -75,8 +76,13 @@ template <bool FixedA, bool FixedB>
     motion_impulse<FixedB>(b, c.OffsetB, d);
 }
 
+static SolverBody& motion_of(PhysicsWorld& world, const Body* b) {
+    return world.SolverBodies[b - world.Bodies];
+}
+
 template <bool FixedA, bool FixedB>
-static void solve_group(Contact* contacts, int count, Body& body_a, Body& body_b, int pass) {
+static void solve_group(Contact* contacts, int count, SolverBody& body_a, SolverBody& body_b,
+                        int pass) {
     Motion a = load_motion(body_a), b = load_motion(body_b);
     for (int k = 0; k < count; k++) solve_contact<FixedA, FixedB>(contacts[k], a, b, pass);
     if (!FixedA) store_motion(body_a, a);
@@ -85,8 +91,8 @@ static void solve_group(Contact* contacts, int count, Body& body_a, Body& body_b
 
 static void solve_contact_group(PhysicsWorld& world, const ContactGroup& group, int pass) {
     Contact* c = world.Contacts + group.First;
-    Body& a = *c->BodyA;
-    Body& b = *c->BodyB;
+    SolverBody& a = motion_of(world, c->BodyA);
+    SolverBody& b = motion_of(world, c->BodyB);
     if (!a.Fixed && b.Fixed)
         solve_group<false, true>(c, group.Count, a, b, pass);
     else if (!a.Fixed && !b.Fixed)
@@ -102,11 +108,12 @@ static void solve_contact_group(PhysicsWorld& world, const ContactGroup& group, 
 // other, as one after the other; in turns, each waits less on its own
 // previous contact.
 template <bool FixedB1, bool FixedB2>
-static void solve_group_pair(Contact* c1, int n1, Contact* c2, int n2, int pass) {
-    Body& a1 = *c1->BodyA;
-    Body& b1 = *c1->BodyB;
-    Body& a2 = *c2->BodyA;
-    Body& b2 = *c2->BodyB;
+static void solve_group_pair(PhysicsWorld& world, Contact* c1, int n1, Contact* c2, int n2,
+                             int pass) {
+    SolverBody& a1 = motion_of(world, c1->BodyA);
+    SolverBody& b1 = motion_of(world, c1->BodyB);
+    SolverBody& a2 = motion_of(world, c2->BodyA);
+    SolverBody& b2 = motion_of(world, c2->BodyB);
     Motion ma1 = load_motion(a1), mb1 = load_motion(b1);
     Motion ma2 = load_motion(a2), mb2 = load_motion(b2);
     int n = n1 > n2 ? n1 : n2;
@@ -139,13 +146,13 @@ static int solve_groups_at(PhysicsWorld& world, const ContactGroup* groups, int 
             !moves(b1, a2, b2)) {
             int n1 = groups[k].Count, n2 = groups[k + 1].Count;
             if (b1.Fixed && b2.Fixed)
-                solve_group_pair<true, true>(c1, n1, c2, n2, pass);
+                solve_group_pair<true, true>(world, c1, n1, c2, n2, pass);
             else if (b1.Fixed)
-                solve_group_pair<true, false>(c1, n1, c2, n2, pass);
+                solve_group_pair<true, false>(world, c1, n1, c2, n2, pass);
             else if (b2.Fixed)
-                solve_group_pair<false, true>(c1, n1, c2, n2, pass);
+                solve_group_pair<false, true>(world, c1, n1, c2, n2, pass);
             else
-                solve_group_pair<false, false>(c1, n1, c2, n2, pass);
+                solve_group_pair<false, false>(world, c1, n1, c2, n2, pass);
             return 2;
         }
     }
@@ -231,6 +238,7 @@ void prepare_solver(PhysicsWorld& world) {
     }
     world.SolverJointCount = n;
     world.JointSplit = independent_split(bodies, n, world.Bodies);
+    prepare_solver_joints(world);
     for (int i = 0; i < world.ContactCount; i++) {
         Contact& c = world.Contacts[i];
         c.OffsetA = vec3_sub(c.Point, c.BodyA->Position);
@@ -239,6 +247,7 @@ void prepare_solver(PhysicsWorld& world) {
             mat3_add(response_matrix(*c.BodyA, c.Point), response_matrix(*c.BodyB, c.Point)));
     }
     prepare_joint_drives(world);
+    load_solver_bodies(world);
 }
 
 int list_contact_groups(const PhysicsWorld& world, ContactGroup* groups) {
@@ -266,21 +275,6 @@ int solve_contact_pass(PhysicsWorld& world, ContactGroup* groups, int count, int
     return kept;
 }
 
-void solve_joint_pass(PhysicsWorld& world) {
-    const int16_t* list = world.SolverJoints;
-    int n = world.SolverJointCount, h = world.JointSplit;
-    if (h == 0) {
-        for (int i = 0; i < n; i++) solve_joint(world.Joints[list[i]]);
-        return;
-    }
-    // Two parts that move no body in common, in turns.
-    int turns = h > n - h ? h : n - h;
-    for (int i = 0; i < turns; i++) {
-        if (i < h) solve_joint(world.Joints[list[i]]);
-        if (h + i < n) solve_joint(world.Joints[list[h + i]]);
-    }
-}
-
 void collide_and_solve(PhysicsWorld& world) {
     world.ContactCount = 0;
     world.PenetrationCount = 0;
@@ -293,6 +287,8 @@ void collide_and_solve(PhysicsWorld& world) {
         solve_joint_pass(world);
         apply_joint_drives(world);
     }
+    store_solver_bodies(world);
+    finish_solver_joints(world);
     process_impacts(world);
     for (int i = 0; i < world.PenetrationCount; i++) {
         PenetrationImpulse& p = world.Penetrations[i];

@@ -31,4 +31,16 @@ int solve_contact_pass(PhysicsWorld& world, ContactGroup* groups, int count, int
 // One pass over the joints whose two bodies are both in the world.
 void solve_joint_pass(PhysicsWorld& world);
 
+// The passes work on a copy of the bodies' motion (PhysicsWorld's
+// SolverBodies), made at the end of prepare_solver and written back to the
+// bodies after the last pass.
+void load_solver_bodies(PhysicsWorld& world);
+void store_solver_bodies(PhysicsWorld& world);
+// The joints' and drives' parts the passes read, after prepare_joint and
+// prepare_joint_drives; finish_solver_joints hands the accumulated limit
+// impulses back to the joints.
+void prepare_solver_joints(PhysicsWorld& world);
+void prepare_solver_drives(PhysicsWorld& world);
+void finish_solver_joints(PhysicsWorld& world);
+
 } // namespace bb
