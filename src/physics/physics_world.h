@@ -82,6 +82,7 @@ struct PhysicsWorld {
     // Working room of the solver, made again every tick before its passes.
     SolverBody SolverBodies[MaxBodies]; // the bodies' motion during the passes
     SolverJoint SolverJointRows[MaxJoints];
+    SolverContact SolverContacts[MaxContacts];
     SolverDrive SolverDrives[MaxDrivenJoints];
     int16_t SolverJoints[MaxJoints]; // the joints whose bodies are both in the world, in order
     int32_t SolverJointCount;

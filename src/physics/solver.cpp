@@ -19,61 +19,65 @@ namespace bb {
 // The motion of one body while a pair's contacts are solved: the contacts of
 // a pair come one after another and share both bodies, so their velocities
 // stay in registers from the first contact to the last. The arithmetic is
-// that of offset_velocity and apply_offset_impulse.
+// that of offset_velocity and apply_offset_impulse, lane by lane.
+using namespace simd;
+
 namespace {
 struct Motion {
-    Vec3 V, W;
+    F4 V, W;
     float InverseMass, InverseInertia;
 };
 } // namespace
 
 static Motion load_motion(const SolverBody& b) {
-    return Motion{Vec3{b.V[0], b.V[1], b.V[2]}, Vec3{b.W[0], b.W[1], b.W[2]}, b.InverseMass,
-                  b.InverseInertia};
+    return Motion{load(b.V), load(b.W), b.InverseMass, b.InverseInertia};
 }
 
 static void store_motion(SolverBody& b, const Motion& m) {
-    simd::to_floats(b.V, m.V);
-    simd::to_floats(b.W, m.W);
+    store(b.V, m.V);
+    store(b.W, m.W);
 }
 
 template <bool Fixed>
-[[gnu::always_inline]] static inline Vec3 motion_velocity(const Motion& m, Vec3 r) {
-    if (Fixed) return Vec3{0, 0, 0};
-    return vec3_add(m.V, vec3_cross(r, m.W));
+[[gnu::always_inline]] static inline F4 motion_velocity(const Motion& m, F4 r) {
+    if (Fixed) return _mm_setzero_ps();
+    return _mm_add_ps(m.V, cross(r, m.W));
 }
 
 template <bool Fixed>
-[[gnu::always_inline]] static inline void motion_impulse(Motion& m, Vec3 r, Vec3 j) {
+[[gnu::always_inline]] static inline void motion_impulse(Motion& m, F4 r, F4 j) {
     if (Fixed) return;
-    vec3_sub_from(m.W, vec3_scale(vec3_cross(r, j), m.InverseInertia));
-    vec3_add_to(m.V, vec3_scale(j, m.InverseMass));
+    m.W = _mm_sub_ps(m.W, _mm_mul_ps(cross(r, j), splat(m.InverseInertia)));
+    m.V = _mm_add_ps(m.V, _mm_mul_ps(j, splat(m.InverseMass)));
 }
 
 template <bool FixedA, bool FixedB>
-[[gnu::always_inline]] static inline void solve_contact(Contact& c, Motion& a, Motion& b,
-                                                        int pass) {
+[[gnu::always_inline]] static inline void solve_contact(Contact& c, SolverContact& s, Motion& a,
+                                                        Motion& b, int pass) {
     c.PassesLeft--;
-    Vec3 d;
+    F4 ra = load(s.OffsetA), rb = load(s.OffsetB);
+    F4 impulse = load(s.Impulse);
+    F4 d;
     if (pass == 0) {
-        d = c.Impulse;
+        d = impulse;
     } else {
-        Vec3 u =
-            vec3_sub(motion_velocity<FixedA>(a, c.OffsetA), motion_velocity<FixedB>(b, c.OffsetB));
-        Vec3 n = vec3_add(mat3_mul_vec(c.InverseK, u), c.Impulse);
-        float g = vec3_dot(n, c.Normal);
-        Vec3 next = {0, 0, 0};
+        F4 u = _mm_sub_ps(motion_velocity<FixedA>(a, ra), motion_velocity<FixedB>(b, rb));
+        F4 normal = load(s.Normal);
+        F4 n = _mm_add_ps(mul_columns(load(s.K0), load(s.K1), load(s.K2), u), impulse);
+        float g = dot(n, normal);
+        F4 next = _mm_setzero_ps();
         if (!(g < 0.0f)) {
-            Vec3 t = vec3_sub(n, vec3_scale(c.Normal, g));
-            float t2 = vec3_length_squared(t);
-            if (t2 != 0.0f && t2 > 0.81f * (g * g)) t = vec3_scale(t, 0.9f * g / float_sqrt(t2));
-            next = vec3_add(t, vec3_scale(c.Normal, g));
+            F4 t = _mm_sub_ps(n, _mm_mul_ps(normal, splat(g)));
+            float t2 = dot(t, t);
+            if (t2 != 0.0f && t2 > 0.81f * (g * g))
+                t = _mm_mul_ps(t, splat(0.9f * g / float_sqrt(t2)));
+            next = _mm_add_ps(t, _mm_mul_ps(normal, splat(g)));
         }
-        d = vec3_sub(next, c.Impulse);
-        c.Impulse = next;
+        d = _mm_sub_ps(next, impulse);
+        store(s.Impulse, next);
     }
-    motion_impulse<FixedA>(a, c.OffsetA, vec3_negate(d));
-    motion_impulse<FixedB>(b, c.OffsetB, d);
+    motion_impulse<FixedA>(a, ra, negate(d));
+    motion_impulse<FixedB>(b, rb, d);
 }
 
 static SolverBody& motion_of(PhysicsWorld& world, const Body* b) {
@@ -81,10 +85,10 @@ static SolverBody& motion_of(PhysicsWorld& world, const Body* b) {
 }
 
 template <bool FixedA, bool FixedB>
-static void solve_group(Contact* contacts, int count, SolverBody& body_a, SolverBody& body_b,
-                        int pass) {
+static void solve_group(Contact* contacts, SolverContact* rows, int count, SolverBody& body_a,
+                        SolverBody& body_b, int pass) {
     Motion a = load_motion(body_a), b = load_motion(body_b);
-    for (int k = 0; k < count; k++) solve_contact<FixedA, FixedB>(contacts[k], a, b, pass);
+    for (int k = 0; k < count; k++) solve_contact<FixedA, FixedB>(contacts[k], rows[k], a, b, pass);
     if (!FixedA) store_motion(body_a, a);
     if (!FixedB) store_motion(body_b, b);
 }
@@ -94,13 +98,13 @@ static void solve_contact_group(PhysicsWorld& world, const ContactGroup& group, 
     SolverBody& a = motion_of(world, c->BodyA);
     SolverBody& b = motion_of(world, c->BodyB);
     if (!a.Fixed && b.Fixed)
-        solve_group<false, true>(c, group.Count, a, b, pass);
+        solve_group<false, true>(c, world.SolverContacts + group.First, group.Count, a, b, pass);
     else if (!a.Fixed && !b.Fixed)
-        solve_group<false, false>(c, group.Count, a, b, pass);
+        solve_group<false, false>(c, world.SolverContacts + group.First, group.Count, a, b, pass);
     else if (!b.Fixed)
-        solve_group<true, false>(c, group.Count, a, b, pass);
+        solve_group<true, false>(c, world.SolverContacts + group.First, group.Count, a, b, pass);
     else
-        solve_group<true, true>(c, group.Count, a, b, pass);
+        solve_group<true, true>(c, world.SolverContacts + group.First, group.Count, a, b, pass);
 }
 
 // Two groups that move no body in common (a static body is never moved)
@@ -114,12 +118,14 @@ static void solve_group_pair(PhysicsWorld& world, Contact* c1, int n1, Contact* 
     SolverBody& b1 = motion_of(world, c1->BodyB);
     SolverBody& a2 = motion_of(world, c2->BodyA);
     SolverBody& b2 = motion_of(world, c2->BodyB);
+    SolverContact* s1 = world.SolverContacts + (c1 - world.Contacts);
+    SolverContact* s2 = world.SolverContacts + (c2 - world.Contacts);
     Motion ma1 = load_motion(a1), mb1 = load_motion(b1);
     Motion ma2 = load_motion(a2), mb2 = load_motion(b2);
     int n = n1 > n2 ? n1 : n2;
     for (int k = 0; k < n; k++) {
-        if (k < n1) solve_contact<false, FixedB1>(c1[k], ma1, mb1, pass);
-        if (k < n2) solve_contact<false, FixedB2>(c2[k], ma2, mb2, pass);
+        if (k < n1) solve_contact<false, FixedB1>(c1[k], s1[k], ma1, mb1, pass);
+        if (k < n2) solve_contact<false, FixedB2>(c2[k], s2[k], ma2, mb2, pass);
     }
     store_motion(a1, ma1);
     if (!FixedB1) store_motion(b1, mb1);
@@ -245,6 +251,15 @@ void prepare_solver(PhysicsWorld& world) {
         c.OffsetB = vec3_sub(c.Point, c.BodyB->Position);
         c.InverseK = mat3_inverse(
             mat3_add(response_matrix(*c.BodyA, c.Point), response_matrix(*c.BodyB, c.Point)));
+        SolverContact& s = world.SolverContacts[i];
+        to_floats(s.OffsetA, c.OffsetA);
+        to_floats(s.OffsetB, c.OffsetB);
+        to_floats(s.Normal, c.Normal);
+        to_floats(s.Impulse, c.Impulse);
+        const float* k = c.InverseK.m;
+        to_floats(s.K0, Vec3{k[0], k[3], k[6]});
+        to_floats(s.K1, Vec3{k[1], k[4], k[7]});
+        to_floats(s.K2, Vec3{k[2], k[5], k[8]});
     }
     prepare_joint_drives(world);
     load_solver_bodies(world);
@@ -289,6 +304,10 @@ void collide_and_solve(PhysicsWorld& world) {
     }
     store_solver_bodies(world);
     finish_solver_joints(world);
+    for (int i = 0; i < world.ContactCount; i++) {
+        const float* impulse = world.SolverContacts[i].Impulse;
+        world.Contacts[i].Impulse = Vec3{impulse[0], impulse[1], impulse[2]};
+    }
     process_impacts(world);
     for (int i = 0; i < world.PenetrationCount; i++) {
         PenetrationImpulse& p = world.Penetrations[i];

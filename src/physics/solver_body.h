@@ -29,6 +29,12 @@ struct alignas(16) SolverJoint {
     int16_t A, B; // body indices
 };
 
+// A contact as the passes read and write it.
+struct alignas(16) SolverContact {
+    float OffsetA[4], OffsetB[4], Normal[4], Impulse[4];
+    float K0[4], K1[4], K2[4]; // InverseK's columns
+};
+
 // A drive as the passes read it.
 struct alignas(16) SolverDrive {
     float Turn[4];
