@@ -89,6 +89,13 @@ static Mat3 mat3_mul_transpose(const Mat3& a, const Mat3& b) {
     return r;
 }
 
+// Every vertex strictly inside the plane, as clip_polyhedron tests them.
+static bool keeps_everything(const Body& b, Vec3 n, float d) {
+    for (const BodyVertex* v = b.Vertices; v != b.VerticesEnd; v++)
+        if (!(vec3_dot(n, v->Position) > d)) return false;
+    return true;
+}
+
 static void stamp_ground(const PhysicsWorld& world, Body& touched, Vec3 centre) {
     touched.LastGroundTick = world.Tick;
     Vec3 off = vec3_sub(centre, world.RingCentre);
@@ -115,6 +122,11 @@ void collide_pair(PhysicsWorld& world, Body& a, Body& b) {
     while (heap.Count > 0) {
         float key = heap.Entries[0].Key;
         Vec3 normal = heap_pop(heap);
+        // A plane that cuts nothing off a clip's result would copy it
+        // unchanged: a clip lays out its vertices in the order its faces
+        // first reach them, and a copy made in that order is the same list.
+        // (Body A's own list may be in another order, so its cut is made.)
+        if (source != &a && keeps_everything(*source, normal, -key)) continue;
         Body& destination = world.ClipScratch[next];
         clip_polyhedron(destination, *source, normal, -key);
         if (destination.Faces == destination.FacesEnd) return;
