@@ -1,42 +1,33 @@
 #include "physics/independent.h"
 
-#include <cstdint>
-
 namespace bb {
 
-int independent_split(const Body* const* bodies, int n, const Body* first_body) {
-    if (n < 2 || n > 256) return 0;
-    int16_t first[MaxBodies], last[MaxBodies];
-    for (int i = 0; i < 2 * n; i++) {
-        int id = static_cast<int>(bodies[i] - first_body);
-        first[id] = -1;
-    }
-    for (int i = 0; i < 2 * n; i++) {
-        if (bodies[i]->Fixed) continue;
-        int id = static_cast<int>(bodies[i] - first_body);
-        if (first[id] < 0) first[id] = static_cast<int16_t>(i / 2);
-        last[id] = static_cast<int16_t>(i / 2);
-    }
-    // A body used from constraint f to constraint l forbids the splits f + 1 .. l.
-    int16_t blocked[257] = {};
-    for (int i = 0; i < 2 * n; i++) {
-        if (bodies[i]->Fixed) continue;
-        int id = static_cast<int>(bodies[i] - first_body);
-        if (first[id] < 0) continue;
-        if (first[id] < last[id]) {
-            blocked[first[id] + 1]++;
-            blocked[last[id] + 1]--;
+int wave_order(const Body* const* bodies, int n, const Body* first_body, int16_t* order) {
+    // The latest wave on each body, for the bodies of the list only.
+    int16_t latest[MaxBodies];
+    for (int i = 0; i < 2 * n; i++) latest[bodies[i] - first_body] = 0;
+    int16_t wave[2 * MaxBodies];
+    int waves = 0;
+    for (int i = 0; i < n; i++) {
+        int w = 0;
+        for (int k = 0; k < 2; k++) {
+            const Body* b = bodies[2 * i + k];
+            if (!b->Fixed && latest[b - first_body] > w) w = latest[b - first_body];
         }
-        first[id] = -1; // counted once
+        w++;
+        for (int k = 0; k < 2; k++) {
+            const Body* b = bodies[2 * i + k];
+            if (!b->Fixed) latest[b - first_body] = static_cast<int16_t>(w);
+        }
+        wave[i] = static_cast<int16_t>(w);
+        if (w > waves) waves = w;
     }
-    int best = 0, depth = 0;
-    for (int h = 1; h < n; h++) {
-        depth += blocked[h];
-        if (depth != 0) continue;
-        int off = 2 * h - n, best_off = 2 * best - n;
-        if (best == 0 || (off < 0 ? -off : off) < (best_off < 0 ? -best_off : best_off)) best = h;
-    }
-    return best;
+    // Counting sort by wave, list order within a wave.
+    int16_t start[2 * MaxBodies + 2] = {};
+    for (int i = 0; i < n; i++) start[wave[i] + 1]++;
+    for (int w = 1; w <= waves + 1; w++) start[w] += start[w - 1];
+    for (int i = 0; i < n; i++) order[start[wave[i]]++] = static_cast<int16_t>(i);
+    return waves;
 }
 
 } // namespace bb

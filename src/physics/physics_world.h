@@ -80,14 +80,12 @@ struct PhysicsWorld {
     BodyEdge ScratchEdge[2][ScratchFaceRefs];
 
     // Working room of the solver, made again every tick before its passes.
-    SolverBody SolverBodies[MaxBodies]; // the bodies' motion during the passes
-    SolverJoint SolverJointRows[MaxJoints];
+    SolverBody SolverBodies[MaxBodies];     // the bodies' motion during the passes
+    SolverJoint SolverJointRows[MaxJoints]; // in wave order (independent.h)
     SolverContact SolverContacts[MaxContacts];
-    SolverDrive SolverDrives[MaxDrivenJoints];
+    SolverDrive SolverDrives[MaxDrivenJoints]; // in wave order
     int16_t SolverJoints[MaxJoints]; // the joints whose bodies are both in the world, in order
     int32_t SolverJointCount;
-    int32_t JointSplit; // SolverJoints before it and from it move no body in common; 0: none
-    int32_t DriveSplit; // the same for DrivenJoints
 };
 
 // Empty world: no bodies, the random stream as a program starts it, the

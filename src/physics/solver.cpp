@@ -243,8 +243,9 @@ void prepare_solver(PhysicsWorld& world) {
         world.SolverJoints[n++] = static_cast<int16_t>(i);
     }
     world.SolverJointCount = n;
-    world.JointSplit = independent_split(bodies, n, world.Bodies);
-    prepare_solver_joints(world);
+    int16_t order[MaxJoints];
+    wave_order(bodies, n, world.Bodies, order);
+    prepare_solver_joints(world, order);
     for (int i = 0; i < world.ContactCount; i++) {
         Contact& c = world.Contacts[i];
         c.OffsetA = vec3_sub(c.Point, c.BodyA->Position);

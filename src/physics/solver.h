@@ -39,7 +39,8 @@ void store_solver_bodies(PhysicsWorld& world);
 // The joints' and drives' parts the passes read, after prepare_joint and
 // prepare_joint_drives; finish_solver_joints hands the accumulated limit
 // impulses back to the joints.
-void prepare_solver_joints(PhysicsWorld& world);
+// The rows are laid out in the given order of SolverJoints (wave_order).
+void prepare_solver_joints(PhysicsWorld& world, const int16_t* order);
 void prepare_solver_drives(PhysicsWorld& world);
 void finish_solver_joints(PhysicsWorld& world);
 

@@ -26,7 +26,8 @@ struct alignas(16) SolverJoint {
     float TwistAxis[4], ConeAxis[4];
     float RowScale, ConeImpulse, TwistImpulse;
     int32_t Limits;
-    int16_t A, B; // body indices
+    int16_t A, B;  // body indices
+    int16_t Joint; // index in Joints
 };
 
 // A contact as the passes read and write it.

@@ -36,9 +36,10 @@ static int16_t body_index(const PhysicsWorld& world, const Body* b) {
     return static_cast<int16_t>(b - world.Bodies);
 }
 
-void prepare_solver_joints(PhysicsWorld& world) {
+void prepare_solver_joints(PhysicsWorld& world, const int16_t* order) {
     for (int i = 0; i < world.SolverJointCount; i++) {
-        const Joint& j = world.Joints[world.SolverJoints[i]];
+        int16_t index = world.SolverJoints[order[i]];
+        const Joint& j = world.Joints[index];
         SolverJoint& s = world.SolverJointRows[i];
         to_floats(s.OffsetA, j.OffsetA);
         to_floats(s.OffsetB, j.OffsetB);
@@ -55,13 +56,14 @@ void prepare_solver_joints(PhysicsWorld& world) {
         s.Limits = j.ActiveLimits;
         s.A = body_index(world, j.BodyA);
         s.B = body_index(world, j.BodyB);
+        s.Joint = index;
     }
 }
 
 void finish_solver_joints(PhysicsWorld& world) {
     for (int i = 0; i < world.SolverJointCount; i++) {
-        Joint& j = world.Joints[world.SolverJoints[i]];
         const SolverJoint& s = world.SolverJointRows[i];
+        Joint& j = world.Joints[s.Joint];
         j.ConeImpulse = s.ConeImpulse;
         j.TwistImpulse = s.TwistImpulse;
     }
@@ -117,33 +119,26 @@ void finish_solver_joints(PhysicsWorld& world) {
 void solve_joint_pass(PhysicsWorld& world) {
     SolverJoint* rows = world.SolverJointRows;
     SolverBody* bodies = world.SolverBodies;
-    int n = world.SolverJointCount, h = world.JointSplit;
-    if (h == 0) {
-        for (int i = 0; i < n; i++) solve_joint_row(rows[i], bodies);
-        return;
-    }
-    // Two parts that move no body in common, in turns.
-    int turns = h > n - h ? h : n - h;
-    for (int i = 0; i < turns; i++) {
-        if (i < h) solve_joint_row(rows[i], bodies);
-        if (h + i < n) solve_joint_row(rows[h + i], bodies);
-    }
+    for (int i = 0; i < world.SolverJointCount; i++) solve_joint_row(rows[i], bodies);
 }
 
 void prepare_solver_drives(PhysicsWorld& world) {
     const Body* pair_bodies[2 * MaxDrivenJoints];
     for (int i = 0; i < world.DrivenJointCount; i++) {
-        const DrivenJoint& d = world.DrivenJoints[i];
+        pair_bodies[2 * i] = world.DrivenJoints[i].Joint->BodyA;
+        pair_bodies[2 * i + 1] = world.DrivenJoints[i].Joint->BodyB;
+    }
+    int16_t order[MaxDrivenJoints];
+    wave_order(pair_bodies, world.DrivenJointCount, world.Bodies, order);
+    for (int i = 0; i < world.DrivenJointCount; i++) {
+        const DrivenJoint& d = world.DrivenJoints[order[i]];
         SolverDrive& s = world.SolverDrives[i];
         to_floats(s.Turn, d.Turn);
         s.Strength = d.Drive->Strength;
         s.Factor = d.Factor;
         s.A = body_index(world, d.Joint->BodyA);
         s.B = body_index(world, d.Joint->BodyB);
-        pair_bodies[2 * i] = d.Joint->BodyA;
-        pair_bodies[2 * i + 1] = d.Joint->BodyB;
     }
-    world.DriveSplit = independent_split(pair_bodies, world.DrivenJointCount, world.Bodies);
 }
 
 // The drive law of drive_joint: the turn less the relative spin, limited to
@@ -168,17 +163,7 @@ void prepare_solver_drives(PhysicsWorld& world) {
 void apply_joint_drives(PhysicsWorld& world) {
     const SolverDrive* drives = world.SolverDrives;
     SolverBody* bodies = world.SolverBodies;
-    int n = world.DrivenJointCount, h = world.DriveSplit;
-    if (h == 0) {
-        for (int i = 0; i < n; i++) apply_drive(drives[i], bodies);
-        return;
-    }
-    // Two parts that move no body in common, in turns.
-    int turns = h > n - h ? h : n - h;
-    for (int i = 0; i < turns; i++) {
-        if (i < h) apply_drive(drives[i], bodies);
-        if (h + i < n) apply_drive(drives[h + i], bodies);
-    }
+    for (int i = 0; i < world.DrivenJointCount; i++) apply_drive(drives[i], bodies);
 }
 
 } // namespace bb
