@@ -89,6 +89,27 @@ static Mat3 mat3_mul_transpose(const Mat3& a, const Mat3& b) {
     return r;
 }
 
+// A's bounding sphere (centre c in B's frame) wholly outside a face plane of
+// B, by a margin far beyond the float error of the clip's own test: then the
+// cut by that face leaves nothing, whatever the cuts before it left, and the
+// pair gives no contact, impulse or stamp; only the clip's scratch would
+// differ. The margin is a thousandth of the sizes involved.
+static bool sphere_outside_a_face(const Body& a, const Body& b, Vec3 c) {
+    float reach = a.Radius;
+    float size = vec3_length_squared(c);
+    for (const BodyFace* f = b.Faces; f != b.FacesEnd; f++) {
+        float key = vec3_dot(f->Normal, c) - f->Offset;
+        if (!(key < 0.0f)) continue;
+        float n2 = vec3_length_squared(f->Normal);
+        // key + |n| reach + margin < 0, squared; margin = 1e-3 (|n| (|c| + reach) + |offset|).
+        float offset = f->Offset < 0.0f ? -f->Offset : f->Offset;
+        float margin = 1e-3f * (float_sqrt(n2 * size) + float_sqrt(n2) * reach + offset);
+        float clear = -key - margin;
+        if (clear > 0.0f && clear * clear > n2 * reach * reach * 1.001f) return true;
+    }
+    return false;
+}
+
 // Every vertex strictly inside the plane, as clip_polyhedron tests them.
 static bool keeps_everything(const Body& b, Vec3 n, float d) {
     for (const BodyVertex* v = b.Vertices; v != b.VerticesEnd; v++)
@@ -107,8 +128,9 @@ void collide_pair(PhysicsWorld& world, Body& a, Body& b) {
     for (JointLink* l = a.JointLinks; l; l = l->Next)
         if (l->Other == &b) return;
 
-    Mat3 r = mat3_mul_transpose(a.Orientation, b.Orientation);
     Vec3 c = mat3_mul_vec(b.Orientation, vec3_sub(a.Position, b.Position));
+    if (sphere_outside_a_face(a, b, c)) return;
+    Mat3 r = mat3_mul_transpose(a.Orientation, b.Orientation);
     PlaneHeap heap;
     heap.Count = 0;
     for (const BodyFace* f = b.Faces; f != b.FacesEnd; f++) {
