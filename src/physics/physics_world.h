@@ -79,7 +79,8 @@ struct PhysicsWorld {
     BodyFace ScratchFace[2][ScratchFaces];
     BodyEdge ScratchEdge[2][ScratchFaceRefs];
 
-    // Working room of the solver, made again every tick before its passes.
+    // Working room of the solver: never saved, made again every tick before
+    // its passes.
     SolverBody SolverBodies[MaxBodies];     // the bodies' motion during the passes
     SolverJoint SolverJointRows[MaxJoints]; // in wave order (independent.h)
     SolverContact SolverContacts[MaxContacts];
