@@ -144,11 +144,13 @@ static void BM_contact_pass_bout(benchmark::State& state) {
     prepare_bout_passes(*world);
     PhysicsWorld& physics = world->Physics;
     for (int i = 0; i < physics.ContactCount; i++) physics.Contacts[i].PassesLeft = 1 << 30;
-    int16_t live[MaxContacts];
-    int count = list_live_contacts(physics, live);
+    ContactGroup live[MaxContacts];
+    int count = list_contact_groups(physics, live);
+    int contacts = 0;
+    for (int i = 0; i < count; i++) contacts += live[i].Count;
     for (auto _ : state) count = solve_contact_pass(physics, live, count, 1);
-    state.counters["contacts"] = count;
-    state.counters["per_contact_pass"] = per_element(state, count);
+    state.counters["contacts"] = contacts;
+    state.counters["per_contact_pass"] = per_element(state, contacts);
 }
 BENCHMARK(BM_contact_pass_bout);
 
@@ -168,8 +170,7 @@ static void BM_joint_drive_pass_bout(benchmark::State& state) {
     prepare_bout_passes(*world);
     for (auto _ : state) apply_joint_drives(world->Physics);
     state.counters["drives"] = world->Physics.DrivenJointCount;
-    state.counters["per_drive_pass"] =
-        per_element(state, world->Physics.DrivenJointCount);
+    state.counters["per_drive_pass"] = per_element(state, world->Physics.DrivenJointCount);
 }
 BENCHMARK(BM_joint_drive_pass_bout);
 

@@ -317,35 +317,52 @@ TEST_F(GameFlowTest, TextQuads) {
 }
 
 // Every corner of every glyph is exactly the point the wobble gives for it,
-// whether the glyph follows another on its line or starts a new one.
+// as the pen walks: whether the glyph follows another on its line or starts
+// a new one, on lines shorter or longer than the one above, and past the
+// lengths the layout keeps rows for.
 TEST_F(GameFlowTest, TextCornersAreTheWobbledPoints) {
     TextFrame frame = {};
     mat3_identity(frame.CameraMatrix);
     frame.Tick = 1234;
     TextQueueState& queue = world.Texts;
-    clear_text_queue(queue);
-    draw_text(queue, frame, 0.1f, 0.2f, "abc\nde", 0xFFFFFFFFu);
-    ASSERT_EQ(queue.Count, 5 * 18);
-    const float pens[5][2] = {{0.1f, 0.2f},
-                              {0.1f + 0.025f, 0.2f},
-                              {0.1f + 0.025f + 0.025f, 0.2f},
-                              {0.1f, 0.2f - 0.038f},
-                              {0.1f + 0.025f, 0.2f - 0.038f}};
-    for (int g = 0; g < 5; g++) {
-        float x = pens[g][0], y = pens[g][1];
-        // The glyph's own layer: tl, tr, bl, tr, br, bl.
-        const Vec3 corners[6] = {text_point_to_world(frame, x, y),
-                                 text_point_to_world(frame, x + 0.025f, y),
-                                 text_point_to_world(frame, x, y - 0.038f),
-                                 text_point_to_world(frame, x + 0.025f, y),
-                                 text_point_to_world(frame, x + 0.025f, y - 0.038f),
-                                 text_point_to_world(frame, x, y - 0.038f)};
-        for (int k = 0; k < 6; k++) {
-            const TextVertex& v = queue.Vertices[g * 18 + 12 + k];
-            EXPECT_EQ(v.X, corners[k].x) << "glyph " << g << " corner " << k;
-            EXPECT_EQ(v.Y, corners[k].y) << "glyph " << g << " corner " << k;
-            EXPECT_EQ(v.Z, corners[k].z) << "glyph " << g << " corner " << k;
+    const std::string texts[] = {
+        "abc\nde",
+        "a\nlonger line\nshort\n\nx",
+        "\nstarts with a break\n",
+        std::string(150, 'x') + "\n" + std::string(70, 'y') + "\n" + std::string(130, 'z'),
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        clear_text_queue(queue);
+        draw_text(queue, frame, 0.1f, 0.2f, text.c_str(), 0xFFFFFFFFu);
+        // The pen as the game has always walked it.
+        float pen_x = 0.1f, pen_y = 0.2f;
+        int g = 0;
+        for (const char* c = text.c_str(); *c; c++, g++) {
+            float x = pen_x, y = pen_y;
+            // The glyph's own layer: tl, tr, bl, tr, br, bl.
+            const Vec3 corners[6] = {text_point_to_world(frame, x, y),
+                                     text_point_to_world(frame, x + 0.025f, y),
+                                     text_point_to_world(frame, x, y - 0.038f),
+                                     text_point_to_world(frame, x + 0.025f, y),
+                                     text_point_to_world(frame, x + 0.025f, y - 0.038f),
+                                     text_point_to_world(frame, x, y - 0.038f)};
+            ASSERT_LE((g + 1) * 18, queue.Count);
+            for (int k = 0; k < 6; k++) {
+                const TextVertex& v = queue.Vertices[g * 18 + 12 + k];
+                ASSERT_EQ(v.X, corners[k].x) << "glyph " << g << " corner " << k;
+                ASSERT_EQ(v.Y, corners[k].y) << "glyph " << g << " corner " << k;
+                ASSERT_EQ(v.Z, corners[k].z) << "glyph " << g << " corner " << k;
+            }
+            if (c[1] == '\n') {
+                pen_x = 0.1f;
+                pen_y -= 0.038f;
+                c++;
+            } else {
+                pen_x += 0.025f;
+            }
         }
+        EXPECT_EQ(queue.Count, g * 18);
     }
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 using namespace bb;
 
@@ -122,6 +124,51 @@ TEST(VectorMath, InPlaceOperationsAgreeWithSeparateResults) {
     expect_vec(vec3_negate(a), -1, -2, -3, 0);
     expect_vec(vec3_scale(a, 0.5f), 0.5f, 1, 1.5f, 0);
     EXPECT_EQ(vec3_length_squared(a), 14.0f);
+}
+
+// The float root stands in for the double one the simulation was written
+// with: the same bits for every input (checked once over all 2^32; here
+// every 251st pattern, which crosses every exponent, both signs and NaNs).
+TEST(VectorMath, FloatSqrtGivesTheDoubleRootsBits) {
+    for (uint64_t i = 0; i <= 0xFFFFFFFFull; i += 251) {
+        uint32_t bits = static_cast<uint32_t>(i);
+        float a;
+        std::memcpy(&a, &bits, sizeof a);
+        float want = static_cast<float>(std::sqrt(static_cast<double>(a)));
+        float got = float_sqrt(a);
+        ASSERT_EQ(0, std::memcmp(&want, &got, sizeof got)) << std::hex << bits;
+    }
+    const float special[] = {0.0f, -0.0f, INFINITY, -INFINITY, NAN, -1.0f, 1e-45f, 3.4e38f};
+    for (float a : special) {
+        float want = static_cast<float>(std::sqrt(static_cast<double>(a)));
+        float got = float_sqrt(a);
+        EXPECT_EQ(0, std::memcmp(&want, &got, sizeof got)) << a;
+    }
+}
+
+// float_sin and float_cos stand in for the library's double functions: the
+// same bits wherever they compute themselves (checked once for every float
+// below 2^20; here every 509th pattern of that range, both signs) and the
+// library's own beyond.
+TEST(VectorMath, SinAndCosGiveTheDoubleLibrarysBits) {
+    auto same = [](float want, float got) { return std::memcmp(&want, &got, sizeof got) == 0; };
+    for (uint32_t bits = 0; bits < 0x49800000u; bits += 509) {
+        for (uint32_t sign : {0u, 0x80000000u}) {
+            uint32_t b = bits | sign;
+            float a;
+            std::memcpy(&a, &b, sizeof a);
+            double d = a;
+            ASSERT_TRUE(same(static_cast<float>(std::sin(d)), float_sin(a))) << std::hex << b;
+            ASSERT_TRUE(same(static_cast<float>(std::cos(d)), float_cos(a))) << std::hex << b;
+        }
+    }
+    const float special[] = {0.0f,      -0.0f, 0x1p20f,    -0x1p20f,   1e30f, INFINITY,
+                             -INFINITY, NAN,   1.5707964f, 3.1415927f, 1e-40f};
+    for (float a : special) {
+        double d = a;
+        EXPECT_TRUE(same(static_cast<float>(std::sin(d)), float_sin(a))) << a;
+        EXPECT_TRUE(same(static_cast<float>(std::cos(d)), float_cos(a))) << a;
+    }
 }
 
 TEST(RandomStream, PublishedRanmarSequence) {

@@ -1,8 +1,11 @@
+#include "game/arena.h"
+#include "physics/independent.h"
 #include "physics/joint.h"
 #include "physics/world_step.h"
 #include "physics_fixture.h"
 
 #include <cmath>
+#include <vector>
 
 using namespace bb;
 
@@ -162,4 +165,53 @@ TEST_F(JointTest, LimitsTurnTheBodiesBackOverTicks) {
         }
         EXPECT_LT(c.measure(*j), before * 0.7f);
     }
+}
+
+// The solver takes constraints wave by wave: every movable body must still
+// meet its constraints in the list's order, or the results would differ.
+TEST(WaveOrder, KeepsEachMovableBodysOrderAndGroupsIndependentOnes) {
+    std::unique_ptr<World> w = new_world();
+    PhysicsWorld& p = w->Physics;
+    Body* ground = make_box(p, 10, -1, 10, 0, -5, 0, 0, 1);
+    make_static(*ground);
+    Body* m[6];
+    for (int i = 0; i < 6; i++) m[i] = make_box(p, 1, -1, 1, 3.0f * i, 0, 0, 0, 1);
+    struct Case {
+        const char* what;
+        std::vector<const Body*> pairs;
+        std::vector<int16_t> order;
+        int waves;
+    };
+    const Case cases[] = {
+        {"two chains", {m[0], m[1], m[1], m[2], m[3], m[4], m[4], m[5]}, {0, 2, 1, 3}, 2},
+        {"one chain", {m[0], m[1], m[1], m[2], m[2], m[3]}, {0, 1, 2}, 3},
+        {"static body shared", {m[0], ground, m[1], ground, m[2], ground}, {0, 1, 2}, 1},
+        {"a tree", {m[0], m[1], m[0], m[2], m[3], m[4], m[1], m[5]}, {0, 2, 1, 3}, 2},
+        {"one constraint", {m[0], m[1]}, {0}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int n = static_cast<int>(c.pairs.size() / 2);
+        int16_t order[8];
+        EXPECT_EQ(wave_order(c.pairs.data(), n, p.Bodies, order), c.waves);
+        EXPECT_EQ(std::vector<int16_t>(order, order + n), c.order);
+    }
+}
+
+// The wrestlers' joints and drives are solved wave by wave, and the bout goes
+// on exactly as in list order (the golden traces hold the rest): every
+// joint and drive is in the rows once.
+TEST(WaveOrder, BoutRowsHoldEveryJointAndDriveOnce) {
+    std::unique_ptr<World> w = new_world();
+    start_bout(*w);
+    for (int i = 0; i < 3; i++) {
+        w->Bout.TickCount++;
+        world_step(*w);
+    }
+    const PhysicsWorld& p = w->Physics;
+    ASSERT_EQ(p.SolverJointCount, 28);
+    std::vector<int> seen(p.JointCount, 0);
+    for (int i = 0; i < p.SolverJointCount; i++) seen[p.SolverJointRows[i].Joint]++;
+    for (int i = 0; i < p.JointCount; i++) EXPECT_EQ(seen[i], 1) << "joint " << i;
+    EXPECT_EQ(p.DrivenJointCount, 28);
 }

@@ -1,6 +1,7 @@
 #include "game/arena.h"
 #include "game/game_flow.h"
 #include "physics/body_mechanics.h"
+#include "physics/solver.h"
 #include "physics_fixture.h"
 #include "wrestler/wrestler.h"
 
@@ -158,7 +159,9 @@ TEST_F(WrestlerBodyTest, PreparedDrivesMatchTheDriveLawToTheBit) {
     }
     list_joint_drives(physics, bout);
     prepare_joint_drives(physics);
+    load_solver_bodies(physics);
     apply_joint_drives(physics);
+    store_solver_bodies(physics);
     for (int i = 0; i < 2 * FigureBodyCount; i++) {
         EXPECT_EQ(physics.Bodies[first + i].AngularVelocity.x, reference[i].AngularVelocity.x);
         EXPECT_EQ(physics.Bodies[first + i].AngularVelocity.y, reference[i].AngularVelocity.y);

@@ -41,6 +41,32 @@ static Vec3 phased_point_to_world(const TextFrame& frame, TextPhases phases, flo
                     mat3_transpose_mul_vec(vec3_add(p, w), frame.CameraMatrix));
 }
 
+// Each point's wobble is a chain of six dependent sines and cosines; four
+// points go through theirs side by side, each with its own operations in
+// its own order, so the processor overlaps the chains.
+static void phased_points_to_world(const TextFrame& frame, TextPhases phases, const float* xs,
+                                   const float* ys, Vec3* out, int count) {
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        Vec3 p[4], w[4];
+        for (int k = 0; k < 4; k++) {
+            p[k] = Vec3{xs[i + k], ys[i + k], 1.0f};
+            w[k] = vec3_normalized(p[k]);
+            w[k].z = 1.0f;
+        }
+        for (int round = 0; round < 3; round++) {
+            for (int k = 0; k < 4; k++)
+                w[k].x = w[k].x + 0.004f * float_sin(10.0f * w[k].y + phases.B);
+            for (int k = 0; k < 4; k++)
+                w[k].y = w[k].y + 0.004f * float_cos(10.0f * w[k].x + phases.A);
+        }
+        for (int k = 0; k < 4; k++)
+            out[i + k] = vec3_add(frame.CameraPosition,
+                                  mat3_transpose_mul_vec(vec3_add(p[k], w[k]), frame.CameraMatrix));
+    }
+    for (; i < count; i++) out[i] = phased_point_to_world(frame, phases, xs[i], ys[i]);
+}
+
 Vec3 text_point_to_world(const TextFrame& frame, float x, float y) {
     return phased_point_to_world(frame, text_phases(frame), x, y);
 }
@@ -49,49 +75,94 @@ static void push_vertex(TextQueueState& queue, Vec3 p, uint32_t colour, float u,
     queue.Vertices[queue.Count++] = TextVertex{p.x, p.y, p.z, colour, u, v};
 }
 
+static void push_glyph(TextQueueState& queue, char glyph, Vec3 tl, Vec3 tr, Vec3 bl, Vec3 br,
+                       Vec3 o, uint32_t colour, uint32_t black) {
+    // Codes from 128 up are negative as signed bytes: their rows are negative.
+    int code = static_cast<signed char>(glyph);
+    float cu = (code & 15) * 0.0625f, cv = (code / 16) * 0.0625f;
+    float u1 = cu + 0.0625f, v1 = cv + 0.0625f;
+    const Vec3 shifts[3] = {vec3_negate(o), o, Vec3{0, 0, 0}};
+    for (int layer = 0; layer < 3; layer++) {
+        Vec3 s = shifts[layer];
+        uint32_t col = layer == 2 ? colour : black;
+        push_vertex(queue, vec3_add(tl, s), col, cu, cv);
+        push_vertex(queue, vec3_add(tr, s), col, u1, cv);
+        push_vertex(queue, vec3_add(bl, s), col, cu, v1);
+        push_vertex(queue, vec3_add(tr, s), col, u1, cv);
+        push_vertex(queue, vec3_add(br, s), col, u1, v1);
+        push_vertex(queue, vec3_add(bl, s), col, cu, v1);
+    }
+}
+
 void draw_text(TextQueueState& queue, const TextFrame& frame, float x, float y, const char* text,
                uint32_t colour) {
     log_text(queue.Log, text);
     Vec3 o = mat3_transpose_mul_vec(Vec3{0.004f, 0.004f, 0.0f}, frame.CameraMatrix);
     uint32_t black = colour & 0xFF000000u;
     TextPhases phases = text_phases(frame);
-    float pen_x = x, pen_y = y;
-    // A glyph's left corners are the right ones of the glyph before it on
-    // the same line: the pen moves by the same sum.
-    bool carried = false;
-    Vec3 next_tl = {}, next_bl = {};
-    for (const char* c = text; *c; c++) {
-        if (queue.Count + 18 > MaxTextVertices) return;
-        Vec3 tl = carried ? next_tl : phased_point_to_world(frame, phases, pen_x, pen_y);
-        Vec3 tr = phased_point_to_world(frame, phases, pen_x + 0.025f, pen_y);
-        Vec3 br = phased_point_to_world(frame, phases, pen_x + 0.025f, pen_y - 0.038f);
-        Vec3 bl = carried ? next_bl : phased_point_to_world(frame, phases, pen_x, pen_y - 0.038f);
-        next_tl = tr;
-        next_bl = br;
-        // Codes from 128 up are negative as signed bytes: their rows are negative.
-        int code = static_cast<signed char>(*c);
-        float cu = (code & 15) * 0.0625f, cv = (code / 16) * 0.0625f;
-        float u1 = cu + 0.0625f, v1 = cv + 0.0625f;
-        const Vec3 shifts[3] = {vec3_negate(o), o, Vec3{0, 0, 0}};
-        for (int layer = 0; layer < 3; layer++) {
-            Vec3 s = shifts[layer];
-            uint32_t col = layer == 2 ? colour : black;
-            push_vertex(queue, vec3_add(tl, s), col, cu, cv);
-            push_vertex(queue, vec3_add(tr, s), col, u1, cv);
-            push_vertex(queue, vec3_add(bl, s), col, cu, v1);
-            push_vertex(queue, vec3_add(tr, s), col, u1, cv);
-            push_vertex(queue, vec3_add(br, s), col, u1, v1);
-            push_vertex(queue, vec3_add(bl, s), col, cu, v1);
-        }
-        if (c[1] == '\n') {
-            pen_x = x;
-            pen_y -= 0.038f;
+    // Every glyph takes 18 vertices: those that fit are known before any is made.
+    int room = (MaxTextVertices - queue.Count) / 18;
+    // The corners lie on a grid: column j at x plus 0.025 j and row i at y
+    // less 0.038 i, each summed step by step as the pen moves. A glyph's left
+    // corners are the right ones of the glyph before it, and a line's bottom
+    // corners the top ones of the line below (kept for its first Chunk + 1
+    // columns). A point's wobble depends on its place and the frame only, so
+    // each is made once. A line is laid out Chunk glyphs at a time.
+    constexpr int Chunk = 64;
+    Vec3 above[2][Chunk + 1]; // bottom rows: of the line before, of this line
+    int above_count = 0;
+    Vec3 top[Chunk + 1], bottom[Chunk + 1], made[2 * Chunk + 2];
+    float xs[2 * Chunk + 2], ys[2 * Chunk + 2], column_x[Chunk + 1];
+    int last = 0; // which of above holds the line before
+    float pen_y = y;
+    const char* c = text;
+    while (*c && room > 0) {
+        // One line: the characters up to one followed by a line break.
+        const char* line = c;
+        int n = 0;
+        bool line_break = false;
+        while (*c && room > 0) {
+            n++;
+            room--;
+            if (c[1] == '\n') {
+                c += 2;
+                line_break = true;
+                break;
+            }
             c++;
-            carried = false;
-        } else {
-            pen_x += 0.025f;
-            carried = true;
         }
+        float bottom_y = pen_y - 0.038f;
+        float pen_x = x;
+        Vec3* below = above[last ^ 1];
+        for (int j0 = 0; j0 < n; j0 += Chunk) {
+            int m = n - j0 < Chunk ? n - j0 : Chunk;
+            column_x[0] = pen_x;
+            for (int k = 0; k < m; k++) column_x[k + 1] = column_x[k] + 0.025f;
+            int points = 0;
+            // Column 0 of a later chunk is the last column of the one before.
+            int first = j0 == 0 ? 0 : 1;
+            for (int k = first; k <= m; k++)
+                if (j0 + k >= above_count) xs[points] = column_x[k], ys[points++] = pen_y;
+            for (int k = first; k <= m; k++) xs[points] = column_x[k], ys[points++] = bottom_y;
+            phased_points_to_world(frame, phases, xs, ys, made, points);
+            const Vec3* next = made;
+            if (first) {
+                top[0] = top[Chunk];
+                bottom[0] = bottom[Chunk];
+            }
+            for (int k = first; k <= m; k++)
+                top[k] = j0 + k < above_count ? above[last][j0 + k] : *next++;
+            for (int k = first; k <= m; k++) bottom[k] = *next++;
+            for (int k = 0; k < m; k++)
+                push_glyph(queue, line[j0 + k], top[k], top[k + 1], bottom[k], bottom[k + 1], o,
+                           colour, black);
+            for (int k = 0; k <= m && j0 + k <= Chunk; k++) below[j0 + k] = bottom[k];
+            pen_x = column_x[m];
+        }
+        if (!line_break) break;
+        pen_y = bottom_y;
+        above_count = (n < Chunk ? n : Chunk) + 1;
+        last ^= 1;
     }
 }
 

@@ -63,7 +63,7 @@ template <typename W, typename Visit> void visit_parts(W& world, Visit&& visit) 
 
 // Where the parts start must follow the order above, the heads must come
 // before everything a part copies by count, and nothing may follow the
-// physics but the clipper's working room.
+// physics but the clipper's and the solver's working room.
 static_assert(offsetof(World, Texts) < offsetof(World, Physics));
 static_assert(offsetof(TextQueueState, Vertices) + sizeof(TextQueueState::Vertices) ==
               sizeof(TextQueueState));

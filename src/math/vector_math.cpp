@@ -1,16 +1,87 @@
 #include "math/vector_math.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace bb {
 
-float float_sqrt(float a) {
-    return static_cast<float>(std::sqrt(static_cast<double>(a)));
+// float_sin and float_cos give the float nearest to the library's double
+// result, which is the float the simulation has always stored. For |a| <
+// 2^20 they reduce a by pi/2 in three parts (exact to far below a double's
+// ulp for a float argument) and evaluate the classic degree-13 and -14
+// kernels (error below 2^-58 on |r| <= pi/4). The library's result is within
+// an ulp of the true value and ours far inside 2^-40 of it, so when both
+// ends of y +- |y| 2^-40 round to one float, so does the library's result;
+// otherwise, and for larger, infinite or NaN arguments, the library is asked.
+// Checked against the library for every float argument below 2^20.
+namespace {
+
+constexpr double InvPio2 = 6.36619772367581382433e-01;
+constexpr double Pio2_1 = 1.57079632673412561417e+00;  // the first 33 bits of pi/2
+constexpr double Pio2_2 = 6.07710050630396597660e-11;  // the next 33 bits
+constexpr double Pio2_2t = 2.02226624879595063154e-21; // pi/2 less the two above
+constexpr double S1 = -1.66666666666666324348e-01, S2 = 8.33333333332248946124e-03,
+                 S3 = -1.98412698298579493134e-04, S4 = 2.75573137070700676789e-06,
+                 S5 = -2.50507602534068634195e-08, S6 = 1.58969099521155010221e-10;
+constexpr double C1 = 4.16666666666666019037e-02, C2 = -1.38888888888741095749e-03,
+                 C3 = 2.48015872894767294178e-05, C4 = -2.75573143513906633035e-07,
+                 C5 = 2.08757232129817482790e-09, C6 = -1.13596475577881948265e-11;
+
+double kernel_sin(double r) {
+    double z = r * r;
+    return r + r * z * (S1 + z * (S2 + z * (S3 + z * (S4 + z * (S5 + z * S6)))));
 }
+
+double kernel_cos(double r) {
+    double z = r * r;
+    return 1.0 - 0.5 * z + z * z * (C1 + z * (C2 + z * (C3 + z * (C4 + z * (C5 + z * C6)))));
+}
+
+// r = a - k pi/2 for the integer k nearest a 2/pi; returns k mod 4.
+int reduce_quadrant(double a, double& r) {
+    // Adding 1.5 * 2^52 rounds to an integer (|a| < 2^20), its low bits k's.
+    double shifted = a * InvPio2 + 0x1.8p52;
+    double k = shifted - 0x1.8p52;
+    uint64_t bits;
+    std::memcpy(&bits, &shifted, sizeof bits);
+    r = (a - k * Pio2_1) - k * Pio2_2;
+    r -= k * Pio2_2t;
+    return static_cast<int>(bits & 3);
+}
+
+bool round_is_sure(double y, float& out) {
+    double e = std::fabs(y) * 0x1p-40 + 0x1p-200;
+    float f = static_cast<float>(y);
+    if (static_cast<float>(y - e) != f || static_cast<float>(y + e) != f) return false;
+    out = f;
+    return true;
+}
+
+} // namespace
+
 float float_sin(float a) {
+    if (a == 0.0f) return a; // keeps the sign of zero
+    if (std::fabs(a) < 0x1p20f) {
+        double r;
+        int q = reduce_quadrant(a, r);
+        double y = (q & 1) ? kernel_cos(r) : kernel_sin(r);
+        if (q & 2) y = -y;
+        float f;
+        if (round_is_sure(y, f)) return f;
+    }
     return static_cast<float>(std::sin(static_cast<double>(a)));
 }
+
 float float_cos(float a) {
+    if (std::fabs(a) < 0x1p20f) {
+        double r;
+        int q = reduce_quadrant(a, r);
+        double y = (q & 1) ? kernel_sin(r) : kernel_cos(r);
+        if ((q + 1) & 2) y = -y;
+        float f;
+        if (round_is_sure(y, f)) return f;
+    }
     return static_cast<float>(std::cos(static_cast<double>(a)));
 }
 
@@ -28,18 +99,6 @@ Vec3 vec3_normalized(Vec3 a) {
 
 void mat3_identity(Mat3& m) {
     m = Mat3{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
-}
-
-Vec3 mat3_mul_vec(const Mat3& m, Vec3 v) {
-    return Vec3{m.m[0] * v.x + m.m[1] * v.y + m.m[2] * v.z,
-                m.m[3] * v.x + m.m[4] * v.y + m.m[5] * v.z,
-                m.m[6] * v.x + m.m[7] * v.y + m.m[8] * v.z};
-}
-
-Vec3 mat3_transpose_mul_vec(Vec3 v, const Mat3& m) {
-    return Vec3{m.m[0] * v.x + m.m[3] * v.y + m.m[6] * v.z,
-                m.m[1] * v.x + m.m[4] * v.y + m.m[7] * v.z,
-                m.m[2] * v.x + m.m[5] * v.y + m.m[8] * v.z};
 }
 
 Mat3 mat3_transpose(const Mat3& m) {

@@ -9,6 +9,8 @@
 // simulation must give bit-identical results from identical inputs.
 #pragma once
 
+#include <xmmintrin.h>
+
 namespace bb {
 
 struct Vec3 {
@@ -59,8 +61,16 @@ float vec3_normalize(Vec3& a);
 Vec3 vec3_normalized(Vec3 a);
 
 void mat3_identity(Mat3& m);
-Vec3 mat3_mul_vec(const Mat3& m, Vec3 v);
-Vec3 mat3_transpose_mul_vec(Vec3 v, const Mat3& m);
+inline Vec3 mat3_mul_vec(const Mat3& m, Vec3 v) {
+    return Vec3{m.m[0] * v.x + m.m[1] * v.y + m.m[2] * v.z,
+                m.m[3] * v.x + m.m[4] * v.y + m.m[5] * v.z,
+                m.m[6] * v.x + m.m[7] * v.y + m.m[8] * v.z};
+}
+inline Vec3 mat3_transpose_mul_vec(Vec3 v, const Mat3& m) {
+    return Vec3{m.m[0] * v.x + m.m[3] * v.y + m.m[6] * v.z,
+                m.m[1] * v.x + m.m[4] * v.y + m.m[7] * v.z,
+                m.m[2] * v.x + m.m[5] * v.y + m.m[8] * v.z};
+}
 inline Vec3 mat3_row(const Mat3& m, int r) {
     return Vec3{m.m[3 * r], m.m[3 * r + 1], m.m[3 * r + 2]};
 }
@@ -89,8 +99,15 @@ struct AxisTurn {
 AxisTurn axis_turn(Vec3 w);
 
 float angle_atan2(float y, float x);
+// The square root of a in double, stored back as float, is the correctly
+// rounded float root (53 bits hold twice 24 plus 2): the float instruction
+// gives the same bits for every input, NaNs and -0 included. Taken as the
+// instruction itself: the library's sqrtf is called for negative inputs
+// only to set errno, which nothing reads, and costs a call each time.
+inline float float_sqrt(float a) {
+    return _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(a)));
+}
 // The library's functions in double, stored back as float.
-float float_sqrt(float a);
 float float_sin(float a);
 float float_cos(float a);
 

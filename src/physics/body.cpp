@@ -46,13 +46,12 @@ void queue_sound(PhysicsWorld& world, int effect, float frequency, float volume,
     world.Sounds[world.SoundCount++] = SoundEvent{effect, frequency, volume, voice_id};
 }
 
-void allocate_polyhedron(PhysicsWorld& world, Body& body, int vertices, int face_refs,
-                         int faces) {
+void allocate_polyhedron(PhysicsWorld& world, Body& body, int vertices, int face_refs, int faces) {
     // A full pool gives what room is left; writers check the capacity, and
     // a shape that does not fit comes out empty.
     int v = vertices < PoolVertices - world.VertexTop ? vertices : PoolVertices - world.VertexTop;
-    int r = face_refs < PoolFaceRefs - world.FaceRefTop ? face_refs
-                                                        : PoolFaceRefs - world.FaceRefTop;
+    int r =
+        face_refs < PoolFaceRefs - world.FaceRefTop ? face_refs : PoolFaceRefs - world.FaceRefTop;
     int f = faces < PoolFaces - world.FaceTop ? faces : PoolFaces - world.FaceTop;
     body.Vertices = body.VerticesEnd = world.PoolVertex + world.VertexTop;
     body.FaceRefs = body.FaceRefsEnd = world.PoolFaceRef + world.FaceRefTop;

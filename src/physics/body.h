@@ -111,8 +111,7 @@ void clear_body(Body& body);
 // faces (and one edge per reference) from the world's geometry pool, or for
 // as many as the pool has left. The pool starts over when the world is
 // cleared, so rebuilding scenes never grows memory.
-void allocate_polyhedron(PhysicsWorld& world, Body& body, int vertices, int face_refs,
-                         int faces);
+void allocate_polyhedron(PhysicsWorld& world, Body& body, int vertices, int face_refs, int faces);
 // Gives the pool back the room the body does not use, when it is the pool's
 // last shape.
 void trim_polyhedron(PhysicsWorld& world, Body& body);

@@ -4,6 +4,8 @@
 #include "physics/physics_world.h"
 #include "physics/world.h"
 
+#include <xmmintrin.h>
+
 namespace bb {
 
 const float PenetrationStiffness = -0.05f * Gravity;
@@ -45,36 +47,73 @@ Vec3 heap_pop(PlaneHeap& heap) {
     return result;
 }
 
-static bool spheres_meet(const Body& a, const Body& b) {
-    float reach = a.Radius + b.Radius;
-    return reach * reach > vec3_length_squared(vec3_sub(a.Position, b.Position));
+// Bounding spheres of a list of bodies, a float array each, for testing one
+// body against four at once: each lane computes (r_i + r_j)^2 >
+// (dx^2 + dy^2) + dz^2, dx = x_i - x_j, in that order.
+namespace {
+struct SphereList {
+    alignas(16) float X[MaxBodies + 4];
+    alignas(16) float Y[MaxBodies + 4];
+    alignas(16) float Z[MaxBodies + 4];
+    alignas(16) float R[MaxBodies + 4];
+    int16_t Index[MaxBodies + 4];
+    int Count;
+    void add(const Body& b, int index) {
+        X[Count] = b.Position.x;
+        Y[Count] = b.Position.y;
+        Z[Count] = b.Position.z;
+        R[Count] = b.Radius;
+        Index[Count++] = static_cast<int16_t>(index);
+    }
+    // Fills the last row; those lanes are never read.
+    void pad() {
+        for (int k = Count; k < Count + 4; k++) X[k] = Y[k] = Z[k] = R[k] = 0.0f;
+    }
+};
+
+// Bit k set when the body's sphere meets that of list entry from + k.
+int spheres_meet_four(const Body& body, const SphereList& list, int from) {
+    __m128 dx = _mm_sub_ps(_mm_set1_ps(body.Position.x), _mm_load_ps(list.X + from));
+    __m128 dy = _mm_sub_ps(_mm_set1_ps(body.Position.y), _mm_load_ps(list.Y + from));
+    __m128 dz = _mm_sub_ps(_mm_set1_ps(body.Position.z), _mm_load_ps(list.Z + from));
+    __m128 reach = _mm_add_ps(_mm_set1_ps(body.Radius), _mm_load_ps(list.R + from));
+    __m128 d2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+    return _mm_movemask_ps(_mm_cmpgt_ps(_mm_mul_ps(reach, reach), d2));
 }
+} // namespace
 
 void detect_collisions(PhysicsWorld& world) {
     // The bodies still in the world, and those of them impulses can move, in
     // array order. A still body is tested only against movable ones: pairs of
-    // two static bodies never meet. Removal and fixing do not change while
-    // the pairs are tested; waking does, so it is read as the pair comes up.
-    int16_t present[MaxBodies], movable[MaxBodies];
-    int present_count = 0, movable_count = 0;
+    // two static bodies never meet. Removal, fixing and positions do not
+    // change while the pairs are tested; waking does, so it is read as the
+    // pair comes up.
+    SphereList present, movable;
+    present.Count = movable.Count = 0;
     for (int i = 0; i < world.BodyCount; i++) {
         const Body& b = world.Bodies[i];
         if (b.Removed) continue;
-        present[present_count++] = static_cast<int16_t>(i);
-        if (!b.Fixed) movable[movable_count++] = static_cast<int16_t>(i);
+        present.add(b, i);
+        if (!b.Fixed) movable.add(b, i);
     }
-    for (int p = 1; p < present_count; p++) {
-        int i = present[p];
+    present.pad();
+    movable.pad();
+    for (int p = 1; p < present.Count; p++) {
+        int i = present.Index[p];
         Body& bi = world.Bodies[i];
         if (!bi.Fixed && !bi.Asleep) {
-            for (int q = 0; q < p; q++) {
-                Body& bj = world.Bodies[present[q]];
-                if (spheres_meet(bi, bj)) collide_pair(world, bi, bj);
+            for (int q = 0; q < p; q += 4) {
+                int meet = spheres_meet_four(bi, present, q);
+                for (int k = 0; k < 4 && q + k < p; k++)
+                    if (meet >> k & 1) collide_pair(world, bi, world.Bodies[present.Index[q + k]]);
             }
         } else {
-            for (int q = 0; q < movable_count && movable[q] < i; q++) {
-                Body& bj = world.Bodies[movable[q]];
-                if (!bj.Asleep && spheres_meet(bi, bj)) collide_pair(world, bi, bj);
+            for (int q = 0; q < movable.Count && movable.Index[q] < i; q += 4) {
+                int meet = spheres_meet_four(bi, movable, q);
+                for (int k = 0; k < 4 && q + k < movable.Count && movable.Index[q + k] < i; k++) {
+                    Body& bj = world.Bodies[movable.Index[q + k]];
+                    if (!bj.Asleep && (meet >> k & 1)) collide_pair(world, bi, bj);
+                }
             }
         }
     }
@@ -89,6 +128,34 @@ static Mat3 mat3_mul_transpose(const Mat3& a, const Mat3& b) {
     return r;
 }
 
+// A's bounding sphere (centre c in B's frame) wholly outside a face plane of
+// B, by a margin far beyond the float error of the clip's own test: then the
+// cut by that face leaves nothing, whatever the cuts before it left, and the
+// pair gives no contact, impulse or stamp; only the clip's scratch would
+// differ. The margin is a thousandth of the sizes involved.
+static bool sphere_outside_a_face(const Body& a, const Body& b, Vec3 c) {
+    float reach = a.Radius;
+    float size = vec3_length_squared(c);
+    for (const BodyFace* f = b.Faces; f != b.FacesEnd; f++) {
+        float key = vec3_dot(f->Normal, c) - f->Offset;
+        if (!(key < 0.0f)) continue;
+        float n2 = vec3_length_squared(f->Normal);
+        // key + |n| reach + margin < 0, squared; margin = 1e-3 (|n| (|c| + reach) + |offset|).
+        float offset = f->Offset < 0.0f ? -f->Offset : f->Offset;
+        float margin = 1e-3f * (float_sqrt(n2 * size) + float_sqrt(n2) * reach + offset);
+        float clear = -key - margin;
+        if (clear > 0.0f && clear * clear > n2 * reach * reach * 1.001f) return true;
+    }
+    return false;
+}
+
+// Every vertex strictly inside the plane, as clip_polyhedron tests them.
+static bool keeps_everything(const Body& b, Vec3 n, float d) {
+    for (const BodyVertex* v = b.Vertices; v != b.VerticesEnd; v++)
+        if (!(vec3_dot(n, v->Position) > d)) return false;
+    return true;
+}
+
 static void stamp_ground(const PhysicsWorld& world, Body& touched, Vec3 centre) {
     touched.LastGroundTick = world.Tick;
     Vec3 off = vec3_sub(centre, world.RingCentre);
@@ -100,8 +167,9 @@ void collide_pair(PhysicsWorld& world, Body& a, Body& b) {
     for (JointLink* l = a.JointLinks; l; l = l->Next)
         if (l->Other == &b) return;
 
-    Mat3 r = mat3_mul_transpose(a.Orientation, b.Orientation);
     Vec3 c = mat3_mul_vec(b.Orientation, vec3_sub(a.Position, b.Position));
+    if (sphere_outside_a_face(a, b, c)) return;
+    Mat3 r = mat3_mul_transpose(a.Orientation, b.Orientation);
     PlaneHeap heap;
     heap.Count = 0;
     for (const BodyFace* f = b.Faces; f != b.FacesEnd; f++) {
@@ -115,6 +183,11 @@ void collide_pair(PhysicsWorld& world, Body& a, Body& b) {
     while (heap.Count > 0) {
         float key = heap.Entries[0].Key;
         Vec3 normal = heap_pop(heap);
+        // A plane that cuts nothing off a clip's result would copy it
+        // unchanged: a clip lays out its vertices in the order its faces
+        // first reach them, and a copy made in that order is the same list.
+        // (Body A's own list may be in another order, so its cut is made.)
+        if (source != &a && keeps_everything(*source, normal, -key)) continue;
         Body& destination = world.ClipScratch[next];
         clip_polyhedron(destination, *source, normal, -key);
         if (destination.Faces == destination.FacesEnd) return;

@@ -54,8 +54,8 @@ void break_body(PhysicsWorld& world, Body& x, Vec3 m) {
     if (x.Removed) return;
     Vec3 p = mat3_mul_vec(x.Orientation, vec3_sub(m, x.Position));
     queue_sound(world, 1,
-                static_cast<float>(std::pow(static_cast<double>(x.Volume / 140.0f), -0.25)),
-                0.25f, 0);
+                static_cast<float>(std::pow(static_cast<double>(x.Volume / 140.0f), -0.25)), 0.25f,
+                0);
     if (world.BrokenItemId == 0) world.BrokenItemId = x.ItemId;
 
     Vec3 seeds[SeedCount];

@@ -2,6 +2,7 @@
 
 #include "physics/body_mechanics.h"
 #include "physics/physics_world.h"
+#include "physics/solver.h"
 
 namespace bb {
 
@@ -92,29 +93,69 @@ void prepare_joint(Joint& j) {
     }
 }
 
-// One-sided angular row: the accumulated impulse never goes negative.
-static void solve_angular_row(Joint& j, Vec3 w, float& accumulated) {
-    Body& a = *j.BodyA;
-    Body& b = *j.BodyB;
-    float next =
-        j.RowScale * vec3_dot(vec3_sub(a.AngularVelocity, b.AngularVelocity), w) + accumulated;
+// The two bodies' motion while one joint is solved, held in registers from
+// the point constraint through the angular rows; the arithmetic is that of
+// offset_velocity, apply_offset_impulse and apply_angular_impulse.
+namespace {
+struct JointMotion {
+    Vec3 V, W;
+    float InverseMass, InverseInertia;
+    bool Fixed;
+};
+} // namespace
+
+static JointMotion load_joint_motion(const Body& b) {
+    return JointMotion{b.Velocity, b.AngularVelocity, b.InverseMass, b.InverseInertia,
+                       b.Fixed != 0};
+}
+
+[[gnu::always_inline]] static inline Vec3 motion_velocity(const JointMotion& m, Vec3 r) {
+    if (m.Fixed) return Vec3{0, 0, 0};
+    return vec3_add(m.V, vec3_cross(r, m.W));
+}
+
+[[gnu::always_inline]] static inline void motion_impulse(JointMotion& m, Vec3 r, Vec3 j) {
+    if (m.Fixed) return;
+    vec3_sub_from(m.W, vec3_scale(vec3_cross(r, j), m.InverseInertia));
+    vec3_add_to(m.V, vec3_scale(j, m.InverseMass));
+}
+
+[[gnu::always_inline]] static inline void motion_angular_impulse(JointMotion& m, Vec3 j) {
+    if (m.Fixed) return;
+    vec3_sub_from(m.W, vec3_scale(j, m.InverseInertia));
+}
+
+// One-sided angular row: the accumulated impulse never goes negative. The
+// spin of a static body is read as it is stored.
+[[gnu::always_inline]] static inline void
+solve_angular_row(float row_scale, JointMotion& a, JointMotion& b, Vec3 w, float& accumulated) {
+    float next = row_scale * vec3_dot(vec3_sub(a.W, b.W), w) + accumulated;
     if (!(next >= 0.0f)) next = 0.0f;
     float delta = next - accumulated;
     accumulated = next;
-    apply_angular_impulse(a, vec3_scale(w, delta));
-    apply_angular_impulse(b, vec3_scale(vec3_negate(w), delta));
+    motion_angular_impulse(a, vec3_scale(w, delta));
+    motion_angular_impulse(b, vec3_scale(vec3_negate(w), delta));
 }
 
 void solve_joint(Joint& j) {
-    Body& a = *j.BodyA;
-    Body& b = *j.BodyB;
-    Vec3 u = vec3_sub(offset_velocity(a, j.OffsetA), offset_velocity(b, j.OffsetB));
+    Body& body_a = *j.BodyA;
+    Body& body_b = *j.BodyB;
+    JointMotion a = load_joint_motion(body_a), b = load_joint_motion(body_b);
+    Vec3 u = vec3_sub(motion_velocity(a, j.OffsetA), motion_velocity(b, j.OffsetB));
     Vec3 impulse = mat3_mul_vec(j.InverseK, vec3_sub(u, j.Drift));
-    apply_offset_impulse(a, j.OffsetA, vec3_negate(impulse));
-    apply_offset_impulse(b, j.OffsetB, impulse);
-    if (j.ActiveLimits & 4) solve_angular_row(j, j.TwistAxis, j.TwistImpulse);
-    if (j.ActiveLimits & 1) solve_angular_row(j, j.ConeAxis, j.ConeImpulse);
-    if (j.ActiveLimits & 2) solve_angular_row(j, j.TwistAxis, j.TwistImpulse);
+    motion_impulse(a, j.OffsetA, vec3_negate(impulse));
+    motion_impulse(b, j.OffsetB, impulse);
+    if (j.ActiveLimits & 4) solve_angular_row(j.RowScale, a, b, j.TwistAxis, j.TwistImpulse);
+    if (j.ActiveLimits & 1) solve_angular_row(j.RowScale, a, b, j.ConeAxis, j.ConeImpulse);
+    if (j.ActiveLimits & 2) solve_angular_row(j.RowScale, a, b, j.TwistAxis, j.TwistImpulse);
+    if (!a.Fixed) {
+        body_a.Velocity = a.V;
+        body_a.AngularVelocity = a.W;
+    }
+    if (!b.Fixed) {
+        body_b.Velocity = b.V;
+        body_b.AngularVelocity = b.W;
+    }
 }
 
 Vec3 drive_turn(const Joint& j, const JointDrive& d) {
@@ -158,13 +199,7 @@ void prepare_joint_drives(PhysicsWorld& world) {
         d.Turn = drive_turn(*d.Joint, *d.Drive);
         d.Factor = drive_factor(*d.Joint);
     }
-}
-
-void apply_joint_drives(PhysicsWorld& world) {
-    for (int i = 0; i < world.DrivenJointCount; i++) {
-        DrivenJoint& d = world.DrivenJoints[i];
-        drive_joint_by(*d.Joint, d.Drive->Strength, d.Turn, d.Factor);
-    }
+    prepare_solver_drives(world);
 }
 
 } // namespace bb

@@ -66,7 +66,8 @@ Vec3 drive_turn(const Joint& joint, const JointDrive& drive);
 // The turn less the joint's relative spin, limited to Strength, as a torque.
 void drive_joint(Joint& joint, const JointDrive& drive, Vec3 turn);
 // Every driven joint of the world: the turns before the passes, the torques
-// at the end of each pass.
+// at the end of each pass. The torques act on the solver's copy of the
+// bodies' motion (load_solver_bodies and store_solver_bodies in solver.h).
 void prepare_joint_drives(PhysicsWorld& world);
 void apply_joint_drives(PhysicsWorld& world);
 

@@ -8,6 +8,7 @@
 #include "physics/body.h"
 #include "physics/collide.h"
 #include "physics/joint.h"
+#include "physics/solver_body.h"
 
 #include <cstdint>
 
@@ -46,13 +47,14 @@ struct PhysicsWorld {
     int32_t PenetrationCount;
     int32_t ContactCacheCount;
     int32_t DroppedContacts; // contacts and penetration impulses that did not fit this tick
-    int32_t VertexTop, FaceRefTop, FaceTop; // used part of the geometry pool (edges follow face refs)
-    int32_t Tick;           // stamped into the bodies' touch ticks
-    Vec3 RingCentre;        // overlaps centred further than RingOutside from it are outside
+    int32_t VertexTop, FaceRefTop,
+        FaceTop;     // used part of the geometry pool (edges follow face refs)
+    int32_t Tick;    // stamped into the bodies' touch ticks
+    Vec3 RingCentre; // overlaps centred further than RingOutside from it are outside
     float RingOutside;
-    int32_t BrokenItemId;   // the ItemId of the first broken body that had one
-    uint8_t HasStepped;     // 0 until the first step of the world ends
-    int32_t EmptyPieces;    // fracture cells that came out empty, this tick
+    int32_t BrokenItemId; // the ItemId of the first broken body that had one
+    uint8_t HasStepped;   // 0 until the first step of the world ends
+    int32_t EmptyPieces;  // fracture cells that came out empty, this tick
     RandomStreamState Random;
     SoundEvent Sounds[MaxSoundEvents]; // this tick's, in order
     int32_t SoundCount;
@@ -76,6 +78,15 @@ struct PhysicsWorld {
     BodyFaceRef ScratchFaceRef[2][ScratchFaceRefs];
     BodyFace ScratchFace[2][ScratchFaces];
     BodyEdge ScratchEdge[2][ScratchFaceRefs];
+
+    // Working room of the solver: never saved, made again every tick before
+    // its passes.
+    SolverBody SolverBodies[MaxBodies];     // the bodies' motion during the passes
+    SolverJoint SolverJointRows[MaxJoints]; // in wave order (independent.h)
+    SolverContact SolverContacts[MaxContacts];
+    SolverDrive SolverDrives[MaxDrivenJoints]; // in wave order
+    int16_t SolverJoints[MaxJoints]; // the joints whose bodies are both in the world, in order
+    int32_t SolverJointCount;
 };
 
 // Empty world: no bodies, the random stream as a program starts it, the

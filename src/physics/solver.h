@@ -17,12 +17,31 @@ void collide_and_solve(PhysicsWorld& world);
 // the contacts' offsets and effective masses, the joints' once-a-tick part
 // and the drives' turns.
 void prepare_solver(PhysicsWorld& world);
-// The indices of the contacts with passes left, in order; returns how many.
-int list_live_contacts(const PhysicsWorld& world, int16_t* live);
-// One pass over the listed contacts. Those left with no passes are dropped
+// A run of contacts, one after another in Contacts, of one pair of bodies
+// with the same passes left: a pass solves them with both bodies' motion at
+// hand. Contacts are solved in their order all the same.
+struct ContactGroup {
+    int16_t First, Count;
+};
+// The groups of the contacts with passes left, in order; returns how many.
+int list_contact_groups(const PhysicsWorld& world, ContactGroup* groups);
+// One pass over the listed groups. Those left with no passes are dropped
 // from the list, the rest keep their order; returns how many remain.
-int solve_contact_pass(PhysicsWorld& world, int16_t* live, int count, int pass);
+int solve_contact_pass(PhysicsWorld& world, ContactGroup* groups, int count, int pass);
 // One pass over the joints whose two bodies are both in the world.
 void solve_joint_pass(PhysicsWorld& world);
+
+// The passes work on a copy of the bodies' motion (PhysicsWorld's
+// SolverBodies), made at the end of prepare_solver and written back to the
+// bodies after the last pass.
+void load_solver_bodies(PhysicsWorld& world);
+void store_solver_bodies(PhysicsWorld& world);
+// The joints' and drives' parts the passes read, after prepare_joint and
+// prepare_joint_drives; finish_solver_joints hands the accumulated limit
+// impulses back to the joints.
+// The rows are laid out in the given order of SolverJoints (wave_order).
+void prepare_solver_joints(PhysicsWorld& world, const int16_t* order);
+void prepare_solver_drives(PhysicsWorld& world);
+void finish_solver_joints(PhysicsWorld& world);
 
 } // namespace bb

@@ -1,0 +1,98 @@
+// The solver's copy of the bodies' motion, four floats to a vector, and the
+// vector operations its passes use. Each lane does what the scalar vector
+// functions do to its component, in the same order, so results are the same
+// bits; the fourth lane is unused.
+#pragma once
+
+#include "math/vector_math.h"
+
+#include <cstdint>
+#include <emmintrin.h>
+
+namespace bb {
+
+struct alignas(16) SolverBody {
+    float V[4]; // Velocity
+    float W[4]; // AngularVelocity
+    float InverseMass, InverseInertia;
+    int32_t Fixed; // static: never moved, its motion reads as zero where a contact or joint asks
+    int32_t Pad;
+};
+
+// A joint as the passes read it (the one-a-tick part made by prepare_joint).
+struct alignas(16) SolverJoint {
+    float OffsetA[4], OffsetB[4], Drift[4];
+    float K0[4], K1[4], K2[4]; // InverseK's columns
+    float TwistAxis[4], ConeAxis[4];
+    float RowScale, ConeImpulse, TwistImpulse;
+    int32_t Limits;
+    int16_t A, B;  // body indices
+    int16_t Joint; // index in Joints
+};
+
+// A contact as the passes read and write it.
+struct alignas(16) SolverContact {
+    float OffsetA[4], OffsetB[4], Normal[4], Impulse[4];
+    float K0[4], K1[4], K2[4]; // InverseK's columns
+};
+
+// A drive as the passes read it.
+struct alignas(16) SolverDrive {
+    float Turn[4];
+    float Strength, Factor;
+    int16_t A, B;
+};
+
+namespace simd {
+
+using F4 = __m128;
+
+inline F4 load(const float* p) {
+    return _mm_load_ps(p);
+}
+inline void store(float* p, F4 v) {
+    _mm_store_ps(p, v);
+}
+inline F4 from_vec3(Vec3 v) {
+    return _mm_setr_ps(v.x, v.y, v.z, 0.0f);
+}
+inline void to_floats(float* p, Vec3 v) {
+    p[0] = v.x;
+    p[1] = v.y;
+    p[2] = v.z;
+    p[3] = 0.0f;
+}
+inline F4 splat(float s) {
+    return _mm_set1_ps(s);
+}
+template <int L> inline F4 broadcast(F4 v) {
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(L, L, L, L));
+}
+inline F4 negate(F4 v) {
+    return _mm_xor_ps(v, _mm_set1_ps(-0.0f));
+}
+// (a.y b.z - a.z b.y, a.z b.x - a.x b.z, a.x b.y - a.y b.x), as vec3_cross.
+inline F4 cross(F4 a, F4 b) {
+    F4 a_yzx = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1));
+    F4 b_zxy = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 1, 0, 2));
+    F4 a_zxy = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 0, 2));
+    F4 b_yzx = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 0, 2, 1));
+    return _mm_sub_ps(_mm_mul_ps(a_yzx, b_zxy), _mm_mul_ps(a_zxy, b_yzx));
+}
+// (a.x b.x + a.y b.y) + a.z b.z, as vec3_dot.
+inline float dot(F4 a, F4 b) {
+    F4 m = _mm_mul_ps(a, b);
+    F4 s = _mm_add_ss(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 1, 1, 1)));
+    s = _mm_add_ss(s, _mm_movehl_ps(m, m));
+    return _mm_cvtss_f32(s);
+}
+// The matrix of columns c0, c1, c2 times v: row r is (m[r][0] v.x + m[r][1] v.y)
+// + m[r][2] v.z, as mat3_mul_vec.
+inline F4 mul_columns(F4 c0, F4 c1, F4 c2, F4 v) {
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, broadcast<0>(v)), _mm_mul_ps(c1, broadcast<1>(v))),
+                      _mm_mul_ps(c2, broadcast<2>(v)));
+}
+
+} // namespace simd
+
+} // namespace bb

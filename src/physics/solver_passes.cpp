@@ -1,0 +1,169 @@
+// The joint and drive passes on the solver's copy of the bodies' motion.
+// Each is the arithmetic of solve_joint and drive_joint (joint.cpp) done on
+// four-float vectors, lane by lane in the same order: the same bits.
+#include "physics/independent.h"
+#include "physics/physics_world.h"
+#include "physics/solver.h"
+
+namespace bb {
+
+using namespace simd;
+
+void load_solver_bodies(PhysicsWorld& world) {
+    for (int i = 0; i < world.BodyCount; i++) {
+        const Body& b = world.Bodies[i];
+        SolverBody& s = world.SolverBodies[i];
+        to_floats(s.V, b.Velocity);
+        to_floats(s.W, b.AngularVelocity);
+        s.InverseMass = b.InverseMass;
+        s.InverseInertia = b.InverseInertia;
+        s.Fixed = b.Fixed;
+        s.Pad = 0;
+    }
+}
+
+void store_solver_bodies(PhysicsWorld& world) {
+    for (int i = 0; i < world.BodyCount; i++) {
+        Body& b = world.Bodies[i];
+        const SolverBody& s = world.SolverBodies[i];
+        if (s.Fixed) continue;
+        b.Velocity = Vec3{s.V[0], s.V[1], s.V[2]};
+        b.AngularVelocity = Vec3{s.W[0], s.W[1], s.W[2]};
+    }
+}
+
+static int16_t body_index(const PhysicsWorld& world, const Body* b) {
+    return static_cast<int16_t>(b - world.Bodies);
+}
+
+void prepare_solver_joints(PhysicsWorld& world, const int16_t* order) {
+    for (int i = 0; i < world.SolverJointCount; i++) {
+        int16_t index = world.SolverJoints[order[i]];
+        const Joint& j = world.Joints[index];
+        SolverJoint& s = world.SolverJointRows[i];
+        to_floats(s.OffsetA, j.OffsetA);
+        to_floats(s.OffsetB, j.OffsetB);
+        to_floats(s.Drift, j.Drift);
+        const float* k = j.InverseK.m;
+        to_floats(s.K0, Vec3{k[0], k[3], k[6]});
+        to_floats(s.K1, Vec3{k[1], k[4], k[7]});
+        to_floats(s.K2, Vec3{k[2], k[5], k[8]});
+        to_floats(s.TwistAxis, j.TwistAxis);
+        to_floats(s.ConeAxis, j.ConeAxis);
+        s.RowScale = j.RowScale;
+        s.ConeImpulse = j.ConeImpulse;
+        s.TwistImpulse = j.TwistImpulse;
+        s.Limits = j.ActiveLimits;
+        s.A = body_index(world, j.BodyA);
+        s.B = body_index(world, j.BodyB);
+        s.Joint = index;
+    }
+}
+
+void finish_solver_joints(PhysicsWorld& world) {
+    for (int i = 0; i < world.SolverJointCount; i++) {
+        const SolverJoint& s = world.SolverJointRows[i];
+        Joint& j = world.Joints[s.Joint];
+        j.ConeImpulse = s.ConeImpulse;
+        j.TwistImpulse = s.TwistImpulse;
+    }
+}
+
+// One-sided angular row, as in solve_joint.
+[[gnu::always_inline]] static inline void angular_row(float row_scale, const SolverBody& a,
+                                                      const SolverBody& b, F4& wa, F4& wb, F4 axis,
+                                                      float& accumulated) {
+    float next = row_scale * dot(_mm_sub_ps(wa, wb), axis) + accumulated;
+    if (!(next >= 0.0f)) next = 0.0f;
+    float delta = next - accumulated;
+    accumulated = next;
+    if (!a.Fixed)
+        wa = _mm_sub_ps(wa, _mm_mul_ps(_mm_mul_ps(axis, splat(delta)), splat(a.InverseInertia)));
+    if (!b.Fixed)
+        wb = _mm_sub_ps(
+            wb, _mm_mul_ps(_mm_mul_ps(negate(axis), splat(delta)), splat(b.InverseInertia)));
+}
+
+[[gnu::always_inline]] static inline void solve_joint_row(SolverJoint& j, SolverBody* bodies) {
+    SolverBody& a = bodies[j.A];
+    SolverBody& b = bodies[j.B];
+    F4 va = load(a.V), wa = load(a.W), vb = load(b.V), wb = load(b.W);
+    F4 ra = load(j.OffsetA), rb = load(j.OffsetB);
+    F4 zero = _mm_setzero_ps();
+    F4 ua = a.Fixed ? zero : _mm_add_ps(va, cross(ra, wa));
+    F4 ub = b.Fixed ? zero : _mm_add_ps(vb, cross(rb, wb));
+    F4 impulse = mul_columns(load(j.K0), load(j.K1), load(j.K2),
+                             _mm_sub_ps(_mm_sub_ps(ua, ub), load(j.Drift)));
+    if (!a.Fixed) {
+        F4 neg = negate(impulse);
+        wa = _mm_sub_ps(wa, _mm_mul_ps(cross(ra, neg), splat(a.InverseInertia)));
+        va = _mm_add_ps(va, _mm_mul_ps(neg, splat(a.InverseMass)));
+    }
+    if (!b.Fixed) {
+        wb = _mm_sub_ps(wb, _mm_mul_ps(cross(rb, impulse), splat(b.InverseInertia)));
+        vb = _mm_add_ps(vb, _mm_mul_ps(impulse, splat(b.InverseMass)));
+    }
+    if (j.Limits & 4) angular_row(j.RowScale, a, b, wa, wb, load(j.TwistAxis), j.TwistImpulse);
+    if (j.Limits & 1) angular_row(j.RowScale, a, b, wa, wb, load(j.ConeAxis), j.ConeImpulse);
+    if (j.Limits & 2) angular_row(j.RowScale, a, b, wa, wb, load(j.TwistAxis), j.TwistImpulse);
+    if (!a.Fixed) {
+        store(a.V, va);
+        store(a.W, wa);
+    }
+    if (!b.Fixed) {
+        store(b.V, vb);
+        store(b.W, wb);
+    }
+}
+
+void solve_joint_pass(PhysicsWorld& world) {
+    SolverJoint* rows = world.SolverJointRows;
+    SolverBody* bodies = world.SolverBodies;
+    for (int i = 0; i < world.SolverJointCount; i++) solve_joint_row(rows[i], bodies);
+}
+
+void prepare_solver_drives(PhysicsWorld& world) {
+    const Body* pair_bodies[2 * MaxDrivenJoints];
+    for (int i = 0; i < world.DrivenJointCount; i++) {
+        pair_bodies[2 * i] = world.DrivenJoints[i].Joint->BodyA;
+        pair_bodies[2 * i + 1] = world.DrivenJoints[i].Joint->BodyB;
+    }
+    int16_t order[MaxDrivenJoints];
+    wave_order(pair_bodies, world.DrivenJointCount, world.Bodies, order);
+    for (int i = 0; i < world.DrivenJointCount; i++) {
+        const DrivenJoint& d = world.DrivenJoints[order[i]];
+        SolverDrive& s = world.SolverDrives[i];
+        to_floats(s.Turn, d.Turn);
+        s.Strength = d.Drive->Strength;
+        s.Factor = d.Factor;
+        s.A = body_index(world, d.Joint->BodyA);
+        s.B = body_index(world, d.Joint->BodyB);
+    }
+}
+
+// The drive law of drive_joint: the turn less the relative spin, limited to
+// the strength, times the factor, -T to A and +T to B.
+[[gnu::always_inline]] static inline void apply_drive(const SolverDrive& d, SolverBody* bodies) {
+    SolverBody& a = bodies[d.A];
+    SolverBody& b = bodies[d.B];
+    F4 wa = load(a.W), wb = load(b.W);
+    F4 v = _mm_sub_ps(load(d.Turn), _mm_sub_ps(wa, wb));
+    float len2 = dot(v, v);
+    float strength = d.Strength;
+    if (len2 > strength * strength) {
+        float len = float_sqrt(len2);
+        v = _mm_mul_ps(v, splat(strength));
+        v = _mm_div_ps(v, splat(len));
+    }
+    F4 t = _mm_mul_ps(v, splat(d.Factor));
+    if (!a.Fixed) store(a.W, _mm_sub_ps(wa, _mm_mul_ps(negate(t), splat(a.InverseInertia))));
+    if (!b.Fixed) store(b.W, _mm_sub_ps(wb, _mm_mul_ps(t, splat(b.InverseInertia))));
+}
+
+void apply_joint_drives(PhysicsWorld& world) {
+    const SolverDrive* drives = world.SolverDrives;
+    SolverBody* bodies = world.SolverBodies;
+    for (int i = 0; i < world.DrivenJointCount; i++) apply_drive(drives[i], bodies);
+}
+
+} // namespace bb
