@@ -1,10 +1,14 @@
 #include "game/scene_fade.h"
 #include "game/text_queue.h"
+#include "physics/body_mechanics.h"
+#include "physics/physics_world.h"
 #include "physics/solver.h"
 #include "physics/world_step.h"
 #include "physics_fixture.h"
+#include "scenes/physics_scenes.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using namespace bb;
@@ -195,4 +199,35 @@ TEST_F(StepTest, StepEmptiesTextsAndFadesTheScene) {
     world.Bout.TickCount = 31;
     step(1);
     EXPECT_EQ(world.SceneColour, 0xFFFEFEu);
+}
+
+// Contacts are prepared four at a time; each must get what the formula gives
+// it alone, bit for bit, whichever lanes the last four leave empty.
+TEST(SolverPreparation, EveryContactGetsItsOwnInverseEffectiveMass) {
+    std::unique_ptr<World> world = new_world();
+    build_cube_pile(*world);
+    step_scene(*world, 50);
+    PhysicsWorld& physics = world->Physics;
+    physics.ContactCount = 0;
+    physics.PenetrationCount = 0;
+    detect_collisions(physics);
+    int all = physics.ContactCount;
+    ASSERT_GT(all, 8);
+    for (int count = all; count > all - 4; count--) {
+        physics.ContactCount = count;
+        prepare_solver(physics);
+        for (int i = 0; i < count; i++) {
+            const Contact& c = physics.Contacts[i];
+            Mat3 k = mat3_inverse(
+                mat3_add(response_matrix(*c.BodyA, c.Point), response_matrix(*c.BodyB, c.Point)));
+            ASSERT_EQ(std::memcmp(&k, &c.InverseK, sizeof k), 0) << i << " of " << count;
+            const SolverContact& s = physics.SolverContacts[i];
+            const float columns[3][4] = {{k.m[0], k.m[3], k.m[6], 0.0f},
+                                         {k.m[1], k.m[4], k.m[7], 0.0f},
+                                         {k.m[2], k.m[5], k.m[8], 0.0f}};
+            EXPECT_EQ(std::memcmp(columns[0], s.K0, sizeof s.K0), 0) << i;
+            EXPECT_EQ(std::memcmp(columns[1], s.K1, sizeof s.K1), 0) << i;
+            EXPECT_EQ(std::memcmp(columns[2], s.K2, sizeof s.K2), 0) << i;
+        }
+    }
 }

@@ -231,6 +231,44 @@ static void process_impacts(PhysicsWorld& world) {
     world.ContactCacheCount = static_cast<int32_t>(writer - world.ContactCachePool);
 }
 
+// The offsets and inverse effective masses of contacts first .. first + 3
+// (those that exist), side by side: each lane does what response_matrix,
+// mat3_add and mat3_inverse do for one contact.
+static void prepare_four_contacts(PhysicsWorld& world, int first) {
+    int n = world.ContactCount - first < 4 ? world.ContactCount - first : 4;
+    // Lanes past the last contact repeat it; their results are dropped.
+    alignas(16) float in[10][4];
+    for (int l = 0; l < 4; l++) {
+        Contact& c = world.Contacts[first + (l < n ? l : n - 1)];
+        c.OffsetA = vec3_sub(c.Point, c.BodyA->Position);
+        c.OffsetB = vec3_sub(c.Point, c.BodyB->Position);
+        const float values[10] = {
+            c.OffsetA.x, c.OffsetA.y, c.OffsetA.z, c.BodyA->InverseMass, c.BodyA->InverseInertia,
+            c.OffsetB.x, c.OffsetB.y, c.OffsetB.z, c.BodyB->InverseMass, c.BodyB->InverseInertia};
+        for (int v = 0; v < 10; v++) in[v][l] = values[v];
+    }
+    Lanes4 lanes[10];
+    for (int v = 0; v < 10; v++) lanes[v] = Lanes4{in[v][0], in[v][1], in[v][2], in[v][3]};
+    Lanes4 ka[9], kb[9], sum[9], inverse[9];
+    response_rows(lanes[0], lanes[1], lanes[2], lanes[3], lanes[4], ka);
+    response_rows(lanes[5], lanes[6], lanes[7], lanes[8], lanes[9], kb);
+    for (int e = 0; e < 9; e++) sum[e] = ka[e] + kb[e];
+    inverse_of(sum, inverse);
+    for (int l = 0; l < n; l++) {
+        Contact& c = world.Contacts[first + l];
+        for (int e = 0; e < 9; e++) c.InverseK.m[e] = inverse[e][l];
+        SolverContact& s = world.SolverContacts[first + l];
+        to_floats(s.OffsetA, c.OffsetA);
+        to_floats(s.OffsetB, c.OffsetB);
+        to_floats(s.Normal, c.Normal);
+        to_floats(s.Impulse, c.Impulse);
+        const float* k = c.InverseK.m;
+        to_floats(s.K0, Vec3{k[0], k[3], k[6]});
+        to_floats(s.K1, Vec3{k[1], k[4], k[7]});
+        to_floats(s.K2, Vec3{k[2], k[5], k[8]});
+    }
+}
+
 void prepare_solver(PhysicsWorld& world) {
     const Body* bodies[2 * MaxJoints];
     int n = 0;
@@ -246,22 +284,7 @@ void prepare_solver(PhysicsWorld& world) {
     int16_t order[MaxJoints];
     wave_order(bodies, n, world.Bodies, order);
     prepare_solver_joints(world, order);
-    for (int i = 0; i < world.ContactCount; i++) {
-        Contact& c = world.Contacts[i];
-        c.OffsetA = vec3_sub(c.Point, c.BodyA->Position);
-        c.OffsetB = vec3_sub(c.Point, c.BodyB->Position);
-        c.InverseK = mat3_inverse(
-            mat3_add(response_matrix(*c.BodyA, c.Point), response_matrix(*c.BodyB, c.Point)));
-        SolverContact& s = world.SolverContacts[i];
-        to_floats(s.OffsetA, c.OffsetA);
-        to_floats(s.OffsetB, c.OffsetB);
-        to_floats(s.Normal, c.Normal);
-        to_floats(s.Impulse, c.Impulse);
-        const float* k = c.InverseK.m;
-        to_floats(s.K0, Vec3{k[0], k[3], k[6]});
-        to_floats(s.K1, Vec3{k[1], k[4], k[7]});
-        to_floats(s.K2, Vec3{k[2], k[5], k[8]});
-    }
+    for (int i = 0; i < world.ContactCount; i += 4) prepare_four_contacts(world, i);
     prepare_joint_drives(world);
     load_solver_bodies(world);
 }
