@@ -124,7 +124,7 @@ bool build_polyhedron(PhysicsWorld& world, Body& body, const Vec3* points, int p
     return true;
 }
 
-void compute_face_plane(BodyFace& face) {
+Vec3 face_normal(const BodyFace& face) {
     Vec3 n = {0, 0, 0};
     if (face.Count >= 3) {
         Vec3 v0 = face.Refs[0].Vertex->Position;
@@ -134,8 +134,14 @@ void compute_face_plane(BodyFace& face) {
             vec3_add_to(n, vec3_cross(a, b));
         }
     }
+    return n;
+}
+
+void compute_face_plane(BodyFace& face) {
+    Vec3 n = face_normal(face);
     face.Normal = n;
     face.Offset = face.Count > 0 ? vec3_dot(n, face.Refs[0].Vertex->Position) : 0.0f;
+    face.PlanePending = 0;
 }
 
 void build_edges(Body& body) {
@@ -183,7 +189,8 @@ MassProperties mass_properties_of(const Body& body) {
     Vec3 moment = {0, 0, 0};
     Vec3 area = {0, 0, 0};
     for (const BodyFace* f = body.Faces; f != body.FacesEnd; f++) {
-        vec3_add_to(area, vec3_scale(f->Normal, f->Weight));
+        Vec3 normal = f->PlanePending ? face_normal(*f) : f->Normal;
+        vec3_add_to(area, vec3_scale(normal, f->Weight));
         if (f->Count <= 2) continue;
         Vec3 v0 = f->Refs[0].Vertex->Position;
         for (int k = 1; k <= f->Count - 2; k++)

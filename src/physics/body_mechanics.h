@@ -1,6 +1,7 @@
 // How impulses change a body's motion; the sign convention is in body.h.
 #pragma once
 
+#include "math/lanes.h"
 #include "physics/body.h"
 
 namespace bb {
@@ -42,11 +43,9 @@ Mat3 mat3_add(const Mat3& a, const Mat3& b);
 // Adjugate over determinant (expanded along the first row); no test for zero.
 Mat3 mat3_inverse(const Mat3& m);
 
-// The arithmetic of the three above, written once for float and for a
-// vector of four floats whose lanes each do exactly what the float code does
-// (several contacts prepared side by side give the same bits as one by one).
-// Element (r, j) at 3r + j.
-using Lanes4 = float __attribute__((vector_size(16)));
+// The arithmetic of the three above, for float and for Lanes4 (math/lanes.h):
+// contacts prepared side by side get the same bits as one by one. Element
+// (r, j) at 3r + j.
 
 // Row k is e_k im + ((r x e_k) x r) ii, each product made as written: a
 // product with a zero of e_k keeps its sign of zero.

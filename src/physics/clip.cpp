@@ -20,7 +20,7 @@ void make_empty(Body& b) {
 
 } // namespace
 
-void clip_polyhedron(Body& dst, Body& src, Vec3 n, float d) {
+void clip_polyhedron(Body& dst, Body& src, Vec3 n, float d, bool make_planes) {
     bool any_inside = false;
     for (BodyVertex* v = src.Vertices; v != src.VerticesEnd; v++) {
         v->Inside = vec3_dot(n, v->Position) > d ? 1 : 0;
@@ -115,7 +115,10 @@ void clip_polyhedron(Body& dst, Body& src, Vec3 n, float d) {
         face->Count = w;
         if (enter) {
             enter->Link = exit;
-            compute_face_plane(*face);
+            if (make_planes)
+                compute_face_plane(*face);
+            else
+                face->PlanePending = 1;
         }
         face++;
     }
@@ -153,7 +156,10 @@ void clip_polyhedron(Body& dst, Body& src, Vec3 n, float d) {
     face->Refs = cap_refs;
     face->Count = c;
     face->Weight = -1.0f;
-    compute_face_plane(*face);
+    if (make_planes)
+        compute_face_plane(*face);
+    else
+        face->PlanePending = 1;
     dst.FaceRefsEnd = ref;
     dst.FacesEnd = face + 1;
 }

@@ -14,6 +14,9 @@ constexpr int MaxCrossings = 256;
 // keep the flag. The destination has no faces when nothing is kept, and also when
 // the result would not fit its storage or 256 crossings, or the cut does not
 // close into a ring: callers test emptiness by the face count.
-void clip_polyhedron(Body& destination, Body& source, Vec3 n, float d);
+// Without make_planes, the faces the cut changes and the cap keep their planes
+// pending (BodyFace::PlanePending) instead: the same planes, made later from
+// the same corners, when they are needed.
+void clip_polyhedron(Body& destination, Body& source, Vec3 n, float d, bool make_planes = true);
 
 } // namespace bb

@@ -189,7 +189,8 @@ void collide_pair(PhysicsWorld& world, Body& a, Body& b) {
         // (Body A's own list may be in another order, so its cut is made.)
         if (source != &a && keeps_everything(*source, normal, -key)) continue;
         Body& destination = world.ClipScratch[next];
-        clip_polyhedron(destination, *source, normal, -key);
+        // Only the overlap's normal is wanted of its faces' planes: made once, at the end.
+        clip_polyhedron(destination, *source, normal, -key, false);
         if (destination.Faces == destination.FacesEnd) return;
         source = &destination;
         next ^= 1;
