@@ -143,10 +143,14 @@ static bool sphere_outside_a_face(const Body& a, const Body& b, Vec3 c, float* k
         if (!(key < 0.0f)) continue;
         float n2 = vec3_length_squared(f->Normal);
         // key + |n| reach + margin < 0, squared; margin = 1e-3 (|n| (|c| + reach) + |offset|).
+        // The margin only makes the clearance smaller: a key that is not
+        // clear without it is passed over before the square roots.
+        float needed = n2 * reach * reach * 1.001f;
+        if (!(key * key > needed)) continue;
         float offset = f->Offset < 0.0f ? -f->Offset : f->Offset;
         float margin = 1e-3f * (float_sqrt(n2 * size) + float_sqrt(n2) * reach + offset);
         float clear = -key - margin;
-        if (clear > 0.0f && clear * clear > n2 * reach * reach * 1.001f) return true;
+        if (clear > 0.0f && clear * clear > needed) return true;
     }
     return false;
 }
