@@ -152,10 +152,13 @@ void clip_polyhedron(Body& dst, Body& src, Vec3 n, float d, bool make_planes) {
             at = at->Link;
         } while (at != start);
     }
-    *face = BodyFace{};
+    // Field by field: a whole-record clear is a slow string store here.
+    face->Normal = Vec3{0, 0, 0};
+    face->Offset = 0.0f;
     face->Refs = cap_refs;
-    face->Count = c;
     face->Weight = -1.0f;
+    face->Tag = 0;
+    face->Count = c;
     if (make_planes)
         compute_face_plane(*face);
     else
