@@ -8,6 +8,11 @@ namespace bb {
 
 constexpr int MaxCrossings = 256;
 
+// Bit i set when vertex v[i] (i < count, count 1 to 4) lies strictly on the
+// kept side of the plane, n . x > d, with vec3_dot's arithmetic: the test a
+// clip makes, four vertices at a time.
+int inside_of_four(const BodyVertex* v, int count, Vec3 n, float d);
+
 // Writes into destination the part of source with n . x > d (strictly; a vertex
 // on the plane is cut away), in source's local coordinates, closed by a cap face
 // in the plane with Weight -1. Vertices made on the plane get OnCut 1, and copies

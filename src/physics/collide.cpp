@@ -157,15 +157,19 @@ static bool sphere_outside_a_face(const Body& a, const Body& b, Vec3 c, float* k
 
 // No vertex strictly inside the plane, as clip_polyhedron tests them.
 static bool keeps_nothing(const Body& b, Vec3 n, float d) {
-    for (const BodyVertex* v = b.Vertices; v != b.VerticesEnd; v++)
-        if (vec3_dot(n, v->Position) > d) return false;
+    for (const BodyVertex* v = b.Vertices; v < b.VerticesEnd; v += 4) {
+        int count = b.VerticesEnd - v < 4 ? static_cast<int>(b.VerticesEnd - v) : 4;
+        if (inside_of_four(v, count, n, d)) return false;
+    }
     return true;
 }
 
 // Every vertex strictly inside the plane, as clip_polyhedron tests them.
 static bool keeps_everything(const Body& b, Vec3 n, float d) {
-    for (const BodyVertex* v = b.Vertices; v != b.VerticesEnd; v++)
-        if (!(vec3_dot(n, v->Position) > d)) return false;
+    for (const BodyVertex* v = b.Vertices; v < b.VerticesEnd; v += 4) {
+        int count = b.VerticesEnd - v < 4 ? static_cast<int>(b.VerticesEnd - v) : 4;
+        if (inside_of_four(v, count, n, d) != (1 << count) - 1) return false;
+    }
     return true;
 }
 
