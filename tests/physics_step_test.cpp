@@ -201,9 +201,11 @@ TEST_F(StepTest, StepEmptiesTextsAndFadesTheScene) {
     EXPECT_EQ(world.SceneColour, 0xFFFEFEu);
 }
 
-// Contacts are prepared four at a time; each must get what the formula gives
-// it alone, bit for bit, whichever lanes the last four leave empty.
-TEST(SolverPreparation, EveryContactGetsItsOwnInverseEffectiveMass) {
+// Contacts are solved four side by side, in chunks of groups that share no
+// movable body. Each contact with passes left must be in exactly one lane,
+// with what the one-contact formula gives it, bit for bit, and every body
+// must meet its contacts in their order.
+TEST(SolverPreparation, ChunksHoldEveryContactOnceWithItsOwnInverseEffectiveMass) {
     std::unique_ptr<World> world = new_world();
     build_cube_pile(*world);
     step_scene(*world, 50);
@@ -216,18 +218,32 @@ TEST(SolverPreparation, EveryContactGetsItsOwnInverseEffectiveMass) {
     for (int count = all; count > all - 4; count--) {
         physics.ContactCount = count;
         prepare_solver(physics);
-        for (int i = 0; i < count; i++) {
-            const Contact& c = physics.Contacts[i];
-            Mat3 k = mat3_inverse(
-                mat3_add(response_matrix(*c.BodyA, c.Point), response_matrix(*c.BodyB, c.Point)));
-            ASSERT_EQ(std::memcmp(&k, &c.InverseK, sizeof k), 0) << i << " of " << count;
-            const SolverContact& s = physics.SolverContacts[i];
-            const float columns[3][4] = {{k.m[0], k.m[3], k.m[6], 0.0f},
-                                         {k.m[1], k.m[4], k.m[7], 0.0f},
-                                         {k.m[2], k.m[5], k.m[8], 0.0f}};
-            EXPECT_EQ(std::memcmp(columns[0], s.K0, sizeof s.K0), 0) << i;
-            EXPECT_EQ(std::memcmp(columns[1], s.K1, sizeof s.K1), 0) << i;
-            EXPECT_EQ(std::memcmp(columns[2], s.K2, sizeof s.K2), 0) << i;
+        std::vector<int> seen(count, 0);
+        std::vector<int> last_on_body(MaxBodies, -1);
+        for (int i = 0; i < physics.SolverChunkCount; i++) {
+            const ContactChunk& chunk = physics.SolverChunks[i];
+            for (int k = 0; k < chunk.Steps; k++) {
+                const ContactStep& s = physics.SolverSteps[chunk.FirstStep + k];
+                for (int l = 0; l < 4; l++) {
+                    if (!s.Active[l]) continue;
+                    ASSERT_LT(l, chunk.Lanes);
+                    int index = s.Contact[l];
+                    seen[index]++;
+                    const Contact& c = physics.Contacts[index];
+                    for (const Body* b : {c.BodyA, c.BodyB}) {
+                        if (b->Fixed) continue;
+                        EXPECT_LT(last_on_body[b - physics.Bodies], index);
+                        last_on_body[b - physics.Bodies] = index;
+                    }
+                    Mat3 inverse = mat3_inverse(mat3_add(response_matrix(*c.BodyA, c.Point),
+                                                         response_matrix(*c.BodyB, c.Point)));
+                    ASSERT_EQ(std::memcmp(&inverse, &c.InverseK, sizeof inverse), 0) << index;
+                    for (int e = 0; e < 9; e++)
+                        ASSERT_EQ(std::memcmp(&inverse.m[e], &s.K[e][l], sizeof(float)), 0)
+                            << index;
+                }
+            }
         }
+        for (int i = 0; i < count; i++) EXPECT_EQ(seen[i], 1) << i << " of " << count;
     }
 }
