@@ -24,7 +24,8 @@ int wave_order(const Body* const* bodies, int n, const Body* first_body, int16_t
         if (w > waves) waves = w;
     }
     // Counting sort by wave, list order within a wave.
-    int16_t start[MaxWaveItems + 2] = {};
+    int16_t start[MaxWaveItems + 2];
+    for (int w = 0; w <= waves + 1; w++) start[w] = 0;
     for (int i = 0; i < n; i++) start[wave[i] + 1]++;
     for (int w = 1; w <= waves + 1; w++) start[w] += start[w - 1];
     for (int i = 0; i < n; i++) {
