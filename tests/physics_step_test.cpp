@@ -237,7 +237,6 @@ TEST(SolverPreparation, ChunksHoldEveryContactOnceWithItsOwnInverseEffectiveMass
                     }
                     Mat3 inverse = mat3_inverse(mat3_add(response_matrix(*c.BodyA, c.Point),
                                                          response_matrix(*c.BodyB, c.Point)));
-                    ASSERT_EQ(std::memcmp(&inverse, &c.InverseK, sizeof inverse), 0) << index;
                     for (int e = 0; e < 9; e++)
                         ASSERT_EQ(std::memcmp(&inverse.m[e], &s.K[e][l], sizeof(float)), 0)
                             << index;

@@ -308,6 +308,15 @@ struct GroupRun {
 };
 } // namespace
 
+// x, y and z of four vectors, a lane each. Each is read as four floats: the
+// fourth is the next field of its record (a Contact's or a Body's), unused.
+static void gather_vec3(const Vec3* const* v, F4* out) {
+    F4 r0 = _mm_loadu_ps(&v[0]->x), r1 = _mm_loadu_ps(&v[1]->x), r2 = _mm_loadu_ps(&v[2]->x),
+       r3 = _mm_loadu_ps(&v[3]->x);
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    out[0] = r0, out[1] = r1, out[2] = r2;
+}
+
 static void fill_step(PhysicsWorld& world, ContactStep& s, const GroupRun* const* lanes,
                       int lane_count, int k) {
     int contact[4];
@@ -316,39 +325,51 @@ static void fill_step(PhysicsWorld& world, ContactStep& s, const GroupRun* const
         contact[l] = l < lane_count && k < lanes[l]->Count ? lanes[l]->First + k : -1;
         if (contact[l] >= 0 && filler < 0) filler = contact[l];
     }
-    alignas(16) float in[10][4];
+    // A lane without a contact repeats one that has; its results are never used.
+    const Contact* c[4];
+    const Vec3 *point[4], *normal[4], *impulse[4], *position_a[4], *position_b[4];
     for (int l = 0; l < 4; l++) {
-        // A lane without a contact repeats one that has; its results are never used.
-        Contact& c = world.Contacts[contact[l] >= 0 ? contact[l] : filler];
-        c.OffsetA = vec3_sub(c.Point, c.BodyA->Position);
-        c.OffsetB = vec3_sub(c.Point, c.BodyB->Position);
-        const float values[10] = {
-            c.OffsetA.x, c.OffsetA.y, c.OffsetA.z, c.BodyA->InverseMass, c.BodyA->InverseInertia,
-            c.OffsetB.x, c.OffsetB.y, c.OffsetB.z, c.BodyB->InverseMass, c.BodyB->InverseInertia};
-        for (int v = 0; v < 10; v++) in[v][l] = values[v];
-        const Vec3 normal = c.Normal, impulse = c.Impulse;
-        s.Normal[0][l] = normal.x, s.Normal[1][l] = normal.y, s.Normal[2][l] = normal.z;
-        s.Impulse[0][l] = impulse.x, s.Impulse[1][l] = impulse.y, s.Impulse[2][l] = impulse.z;
+        int index = contact[l] >= 0 ? contact[l] : filler;
+        c[l] = &world.Contacts[index];
+        point[l] = &c[l]->Point;
+        normal[l] = &c[l]->Normal;
+        impulse[l] = &c[l]->Impulse;
+        position_a[l] = &c[l]->BodyA->Position;
+        position_b[l] = &c[l]->BodyB->Position;
         s.Active[l] = contact[l] >= 0 ? -1 : 0;
-        s.Contact[l] = static_cast<int16_t>(contact[l] >= 0 ? contact[l] : filler);
+        s.Contact[l] = static_cast<int16_t>(index);
     }
-    for (int i = 0; i < 3; i++)
-        for (int l = 0; l < 4; l++) {
-            s.OffsetA[i][l] = in[i][l];
-            s.OffsetB[i][l] = in[5 + i][l];
-        }
-    Lanes4 v[10];
-    for (int i = 0; i < 10; i++) v[i] = Lanes4{in[i][0], in[i][1], in[i][2], in[i][3]};
+    F4 p[3], pa[3], pb[3], lanes_of[3];
+    gather_vec3(point, p);
+    gather_vec3(position_a, pa);
+    gather_vec3(position_b, pb);
+    gather_vec3(normal, lanes_of);
+    for (int i = 0; i < 3; i++) store(s.Normal[i], lanes_of[i]);
+    gather_vec3(impulse, lanes_of);
+    for (int i = 0; i < 3; i++) store(s.Impulse[i], lanes_of[i]);
+    // The offsets, as vec3_sub makes them, lane by lane.
+    Lanes4 ra[3], rb[3];
+    for (int i = 0; i < 3; i++) {
+        F4 a = _mm_sub_ps(p[i], pa[i]), b = _mm_sub_ps(p[i], pb[i]);
+        store(s.OffsetA[i], a);
+        store(s.OffsetB[i], b);
+        ra[i] = a;
+        rb[i] = b;
+    }
+    Lanes4 mass_a = {c[0]->BodyA->InverseMass, c[1]->BodyA->InverseMass, c[2]->BodyA->InverseMass,
+                     c[3]->BodyA->InverseMass};
+    Lanes4 inertia_a = {c[0]->BodyA->InverseInertia, c[1]->BodyA->InverseInertia,
+                        c[2]->BodyA->InverseInertia, c[3]->BodyA->InverseInertia};
+    Lanes4 mass_b = {c[0]->BodyB->InverseMass, c[1]->BodyB->InverseMass, c[2]->BodyB->InverseMass,
+                     c[3]->BodyB->InverseMass};
+    Lanes4 inertia_b = {c[0]->BodyB->InverseInertia, c[1]->BodyB->InverseInertia,
+                        c[2]->BodyB->InverseInertia, c[3]->BodyB->InverseInertia};
     Lanes4 ka[9], kb[9], sum[9], inverse[9];
-    response_rows(v[0], v[1], v[2], v[3], v[4], ka);
-    response_rows(v[5], v[6], v[7], v[8], v[9], kb);
+    response_rows(ra[0], ra[1], ra[2], mass_a, inertia_a, ka);
+    response_rows(rb[0], rb[1], rb[2], mass_b, inertia_b, kb);
     for (int e = 0; e < 9; e++) sum[e] = ka[e] + kb[e];
     inverse_of(sum, inverse);
-    for (int e = 0; e < 9; e++)
-        for (int l = 0; l < 4; l++) s.K[e][l] = inverse[e][l];
-    for (int l = 0; l < 4; l++)
-        if (contact[l] >= 0)
-            for (int e = 0; e < 9; e++) world.Contacts[contact[l]].InverseK.m[e] = inverse[e][l];
+    for (int e = 0; e < 9; e++) store(s.K[e], inverse[e]);
 }
 
 // The contacts with passes left, in chunks (see solve_step above).
