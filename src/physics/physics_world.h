@@ -86,6 +86,8 @@ struct PhysicsWorld {
     ContactChunk SolverChunks[MaxContacts]; // in wave order
     ContactStep SolverSteps[MaxContacts];
     int32_t SolverChunkCount;
+    int16_t SolverLiveChunks[MaxContacts]; // the chunks with passes left, in order
+    int32_t SolverLiveChunkCount;
     SolverDrive SolverDrives[MaxDrivenJoints]; // in wave order
     int16_t SolverJoints[MaxJoints]; // the joints whose bodies are both in the world, in order
     int32_t SolverJointCount;

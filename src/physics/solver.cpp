@@ -198,23 +198,23 @@ static void solve_chunk_pair(PhysicsWorld& world, const ContactChunk& c1, const 
 
 void solve_contact_pass(PhysicsWorld& world, int pass) {
     ContactChunk* chunks = world.SolverChunks;
-    int count = world.SolverChunkCount;
+    int16_t* live = world.SolverLiveChunks;
+    int count = world.SolverLiveChunkCount;
     for (int i = 0; i < count;) {
-        if (chunks[i].PassesLeft <= 0) {
-            i++;
-            continue;
-        }
-        if (i + 1 < count && chunks[i + 1].Wave == chunks[i].Wave && chunks[i + 1].PassesLeft > 0) {
-            solve_chunk_pair(world, chunks[i], chunks[i + 1], pass);
-            chunks[i].PassesLeft--;
-            chunks[i + 1].PassesLeft--;
+        ContactChunk& chunk = chunks[live[i]];
+        if (i + 1 < count && chunks[live[i + 1]].Wave == chunk.Wave) {
+            solve_chunk_pair(world, chunk, chunks[live[i + 1]], pass);
             i += 2;
         } else {
-            solve_chunk(world, chunks[i], pass);
-            chunks[i].PassesLeft--;
+            solve_chunk(world, chunk, pass);
             i++;
         }
     }
+    // Chunks out of passes leave the list; the rest keep their order.
+    int kept = 0;
+    for (int i = 0; i < count; i++)
+        if (--chunks[live[i]].PassesLeft > 0) live[kept++] = live[i];
+    world.SolverLiveChunkCount = kept;
 }
 
 void finish_contact_chunks(PhysicsWorld& world) {
@@ -436,6 +436,8 @@ static void prepare_contact_chunks(PhysicsWorld& world) {
         k += lane_count;
     }
     world.SolverChunkCount = chunks;
+    for (int i = 0; i < chunks; i++) world.SolverLiveChunks[i] = static_cast<int16_t>(i);
+    world.SolverLiveChunkCount = chunks;
 }
 
 void prepare_solver(PhysicsWorld& world) {
