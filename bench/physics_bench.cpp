@@ -144,11 +144,9 @@ static void BM_contact_pass_bout(benchmark::State& state) {
     prepare_bout_passes(*world);
     PhysicsWorld& physics = world->Physics;
     for (int i = 0; i < physics.ContactCount; i++) physics.Contacts[i].PassesLeft = 1 << 30;
-    ContactGroup live[MaxContacts];
-    int count = list_contact_groups(physics, live);
-    int contacts = 0;
-    for (int i = 0; i < count; i++) contacts += live[i].Count;
-    for (auto _ : state) count = solve_contact_pass(physics, live, count, 1);
+    prepare_solver(physics);
+    int contacts = physics.ContactCount;
+    for (auto _ : state) solve_contact_pass(physics, 1);
     state.counters["contacts"] = contacts;
     state.counters["per_contact_pass"] = per_element(state, contacts);
 }

@@ -128,7 +128,7 @@ TEST(VectorMath, InPlaceOperationsAgreeWithSeparateResults) {
 
 // The float root stands in for the double one the simulation was written
 // with: the same bits for every input (checked once over all 2^32; here
-// every 251st pattern, which crosses every exponent, both signs and NaNs).
+// every 1021st pattern, which crosses every exponent, both signs and NaNs).
 TEST(VectorMath, FloatSqrtGivesTheDoubleRootsBits) {
     for (uint64_t i = 0; i <= 0xFFFFFFFFull; i += 251) {
         uint32_t bits = static_cast<uint32_t>(i);
@@ -169,6 +169,34 @@ TEST(VectorMath, SinAndCosGiveTheDoubleLibrarysBits) {
         EXPECT_TRUE(same(static_cast<float>(std::sin(d)), float_sin(a))) << a;
         EXPECT_TRUE(same(static_cast<float>(std::cos(d)), float_cos(a))) << a;
     }
+}
+
+// Four at a time, each lane as one at a time (checked once for every float);
+// here every 1021st pattern, the specials, and lanes that mix them.
+TEST(VectorMath, FourSinesAndCosinesAtOnceAreTheSameBits) {
+    auto check = [](const float* a) {
+        float sines[4], cosines[4];
+        float_sin4(a, sines);
+        float_cos4(a, cosines);
+        for (int l = 0; l < 4; l++) {
+            float s = float_sin(a[l]), c = float_cos(a[l]);
+            ASSERT_EQ(0, std::memcmp(&s, &sines[l], sizeof s)) << a[l];
+            ASSERT_EQ(0, std::memcmp(&c, &cosines[l], sizeof c)) << a[l];
+        }
+    };
+    for (uint64_t bits = 0; bits < (1ull << 32); bits += 4 * 1021) {
+        float a[4];
+        for (int l = 0; l < 4; l++) {
+            uint32_t b = static_cast<uint32_t>(bits + 1021 * l);
+            std::memcpy(&a[l], &b, sizeof b);
+        }
+        check(a);
+    }
+    const float special[][4] = {{0.0f, -0.0f, INFINITY, -INFINITY},
+                                {NAN, 0x1p20f, -0x1p20f, 1e30f},
+                                {1.5707964f, 3.1415927f, 1e-40f, -7.5f},
+                                {0.3f, NAN, -0.0f, 0x1.fffffep19f}};
+    for (const float* a : special) check(a);
 }
 
 TEST(RandomStream, PublishedRanmarSequence) {

@@ -1,7 +1,9 @@
 #include "physics/body_mechanics.h"
+#include "physics/clip.h"
 #include "physics_fixture.h"
 
 #include <cmath>
+#include <cstring>
 
 using namespace bb;
 
@@ -195,4 +197,58 @@ TEST_F(BodyTest, BadIndexListBuildsNothing) {
     EXPECT_TRUE(build_polyhedron(physics, b, pts, 3, open, 6));
     EXPECT_EQ(face_count(b), 1);
     EXPECT_EQ(face_ref_count(b), 3);
+}
+
+namespace {
+// The mass properties one fan triangle at a time, as the design writes them.
+MassProperties one_triangle_at_a_time(const Body& body) {
+    float volume = 0.0f;
+    Vec3 moment = {0, 0, 0}, area = {0, 0, 0};
+    for (const BodyFace* f = body.Faces; f != body.FacesEnd; f++) {
+        vec3_add_to(area, vec3_scale(f->Normal, f->Weight));
+        for (int k = 1; k <= f->Count - 2; k++) {
+            Vec3 a = f->Refs[0].Vertex->Position, b = f->Refs[k].Vertex->Position,
+                 c = f->Refs[k + 1].Vertex->Position;
+            Vec3 pa = {a.x, a.y, 0.0f}, pb = {b.x, b.y, 0.0f}, pc = {c.x, c.y, 0.0f};
+            float t1 = vec3_dot(vec3_sub(pa, b), vec3_cross(vec3_sub(pc, b), vec3_sub(pb, b)));
+            float t2 = vec3_dot(vec3_sub(pa, b), vec3_cross(vec3_sub(a, b), vec3_sub(pc, b)));
+            float t3 = vec3_dot(vec3_sub(pc, b), vec3_cross(vec3_sub(a, b), vec3_sub(c, b)));
+            Vec3 c1 = vec3_scale(vec3_add(vec3_add(vec3_add(pa, pb), pc), b), 0.25f);
+            Vec3 c2 = vec3_scale(vec3_add(vec3_add(vec3_add(a, b), pa), pc), 0.25f);
+            Vec3 c3 = vec3_scale(vec3_add(vec3_add(vec3_add(a, b), c), pc), 0.25f);
+            volume += t1 + t2 + t3;
+            vec3_add_to(moment, vec3_add(vec3_add(vec3_scale(c1, t1), vec3_scale(c2, t2)),
+                                         vec3_scale(c3, t3)));
+        }
+    }
+    return {volume, {moment.x / volume, moment.y / volume, moment.z / volume}, area};
+}
+} // namespace
+
+// Triangles are summed four side by side: the same bits as one at a time,
+// with four triangles or two left for the last four.
+TEST_F(BodyTest, MassPropertiesFourTrianglesAtATimeAreExact) {
+    Body* box = make_box(physics, 1.3f, -0.7f, 2.1f, 0, 0, 0, 0, 1);
+    Body& out = physics.ClipScratch[0];
+    Body& more = physics.ClipScratch[1];
+    clip_polyhedron(out, *box, {0.3f, 1, 0.2f}, -0.3f);
+    clip_polyhedron(more, out, {1, -0.2f, 0.5f}, -0.2f);
+    // A square pyramid: six triangles.
+    const Vec3 points[5] = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}, {0.2f, 1.7f, 0.1f}};
+    const int faces[] = {0, 1, 2, 3, -1, 1, 0, 4, -1, 2, 1, 4, -1, 3, 2, 4, -1, 0, 3, 4, -1};
+    Body& pyramid = physics.Bodies[physics.BodyCount++];
+    clear_body(pyramid);
+    ASSERT_TRUE(build_polyhedron(physics, pyramid, points, 5, faces, 21));
+    int tails = 0;
+    const Body* shapes[] = {box, &out, &more, &pyramid};
+    for (const Body* shape : shapes) {
+        ASSERT_GT(face_count(*shape), 3);
+        int triangles = 0;
+        for (const BodyFace* f = shape->Faces; f != shape->FacesEnd; f++) triangles += f->Count - 2;
+        tails |= 1 << (triangles % 4);
+        MassProperties a = mass_properties_of(*shape), b = one_triangle_at_a_time(*shape);
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << triangles << " triangles";
+        EXPECT_NE(a.Volume, 0.0f);
+    }
+    EXPECT_EQ(tails, 1 | 4);
 }

@@ -2,6 +2,7 @@
 #include "physics_fixture.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using namespace bb;
@@ -135,4 +136,41 @@ TEST_F(ClipTest, MoreThan256CrossingsIsEmpty) {
     // A cut that crosses fewer edges still works on the same shape.
     clip_polyhedron(physics.ClipScratch[0], prism, {1, 0, 0}, 0.999f);
     EXPECT_FALSE(empty(physics.ClipScratch[0]));
+}
+
+// The collision test leaves the planes of its cuts pending and takes the
+// overlap's normal at the end: the same bits as planes made at every cut.
+TEST_F(ClipTest, PendingPlanesGiveTheSameMassProperties) {
+    Body* box = make_box(physics, 1, -2, 3, 0, 0, 0, 0, 1);
+    const Vec3 normals[4] = {{0.3f, 1, 0.2f}, {1, -0.1f, 0.4f}, {-0.2f, 0.5f, 1}, {0.3f, 1, 0.2f}};
+    const float offsets[4] = {-0.7f, -0.4f, -1.1f, -0.2f};
+    Body holders[2][2];
+    for (auto& pair : holders)
+        for (Body& h : pair) {
+            clear_body(h);
+            allocate_polyhedron(physics, h, 64, 256, 64);
+        }
+    const Body* made[2];
+    for (int pending = 0; pending < 2; pending++) {
+        Body* source = box;
+        for (int i = 0; i < 4; i++) {
+            Body& out = holders[pending][i & 1];
+            clip_polyhedron(out, *source, normals[i], offsets[i], pending == 0);
+            ASSERT_FALSE(empty(out));
+            source = &out;
+        }
+        made[pending] = source;
+    }
+    // The last plane is the first one moved in: some faces it leaves alone.
+    MassProperties a = mass_properties_of(*made[0]), b = mass_properties_of(*made[1]);
+    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+    EXPECT_GT(a.Volume, 1.0f);
+    int pending = 0;
+    for (const BodyFace* f = made[1]->Faces; f != made[1]->FacesEnd; f++) {
+        pending += f->PlanePending;
+        Vec3 n = face_normal(*f);
+        const BodyFace& g = made[0]->Faces[f - made[1]->Faces];
+        EXPECT_EQ(std::memcmp(&n, &g.Normal, sizeof n), 0);
+    }
+    EXPECT_GT(pending, 2);
 }

@@ -2,6 +2,7 @@
 #include "physics_fixture.h"
 
 #include <cmath>
+#include <vector>
 
 using namespace bb;
 
@@ -175,5 +176,23 @@ TEST_F(CollideTest, PlaneHeapOrderAndLimit) {
         EXPECT_GE(key, last);
         last = key;
         heap_pop(heap);
+    }
+}
+
+// The pair test cuts by the heap's first plane before it builds the heap,
+// taking it to be the first pushed of the smallest keys, ties and signed
+// zeros included.
+TEST_F(CollideTest, PlaneHeapRootIsTheFirstPushedOfTheSmallestKeys) {
+    const std::vector<std::vector<float>> cases = {
+        {3, 1, 2, 1, 0.5f, 0.5f}, {-0.0f, 0.0f, 1, -0.0f}, {2, 2, 2}, {5, 4, 3, 2, 1, 1, 1}, {7}};
+    for (const std::vector<float>& keys : cases) {
+        PlaneHeap heap;
+        heap.Count = 0;
+        int first = 0;
+        for (size_t i = 0; i < keys.size(); i++) {
+            heap_push(heap, keys[i], {float(i), 0, 0});
+            if (keys[i] < keys[first]) first = static_cast<int>(i);
+        }
+        EXPECT_EQ(heap_pop(heap).x, float(first));
     }
 }

@@ -1,10 +1,14 @@
 #include "game/scene_fade.h"
 #include "game/text_queue.h"
+#include "physics/body_mechanics.h"
+#include "physics/physics_world.h"
 #include "physics/solver.h"
 #include "physics/world_step.h"
 #include "physics_fixture.h"
+#include "scenes/physics_scenes.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using namespace bb;
@@ -195,4 +199,50 @@ TEST_F(StepTest, StepEmptiesTextsAndFadesTheScene) {
     world.Bout.TickCount = 31;
     step(1);
     EXPECT_EQ(world.SceneColour, 0xFFFEFEu);
+}
+
+// Contacts are solved four side by side, in chunks of groups that share no
+// movable body. Each contact with passes left must be in exactly one lane,
+// with what the one-contact formula gives it, bit for bit, and every body
+// must meet its contacts in their order.
+TEST(SolverPreparation, ChunksHoldEveryContactOnceWithItsOwnInverseEffectiveMass) {
+    std::unique_ptr<World> world = new_world();
+    build_cube_pile(*world);
+    step_scene(*world, 50);
+    PhysicsWorld& physics = world->Physics;
+    physics.ContactCount = 0;
+    physics.PenetrationCount = 0;
+    detect_collisions(physics);
+    int all = physics.ContactCount;
+    ASSERT_GT(all, 8);
+    for (int count = all; count > all - 4; count--) {
+        physics.ContactCount = count;
+        prepare_solver(physics);
+        std::vector<int> seen(count, 0);
+        std::vector<int> last_on_body(MaxBodies, -1);
+        for (int i = 0; i < physics.SolverChunkCount; i++) {
+            const ContactChunk& chunk = physics.SolverChunks[i];
+            for (int k = 0; k < chunk.Steps; k++) {
+                const ContactStep& s = physics.SolverSteps[chunk.FirstStep + k];
+                for (int l = 0; l < 4; l++) {
+                    if (!s.Active[l]) continue;
+                    ASSERT_LT(l, chunk.Lanes);
+                    int index = s.Contact[l];
+                    seen[index]++;
+                    const Contact& c = physics.Contacts[index];
+                    for (const Body* b : {c.BodyA, c.BodyB}) {
+                        if (b->Fixed) continue;
+                        EXPECT_LT(last_on_body[b - physics.Bodies], index);
+                        last_on_body[b - physics.Bodies] = index;
+                    }
+                    Mat3 inverse = mat3_inverse(mat3_add(response_matrix(*c.BodyA, c.Point),
+                                                         response_matrix(*c.BodyB, c.Point)));
+                    for (int e = 0; e < 9; e++)
+                        ASSERT_EQ(std::memcmp(&inverse.m[e], &s.K[e][l], sizeof(float)), 0)
+                            << index;
+                }
+            }
+        }
+        for (int i = 0; i < count; i++) EXPECT_EQ(seen[i], 1) << i << " of " << count;
+    }
 }

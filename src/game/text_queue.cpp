@@ -41,28 +41,35 @@ static Vec3 phased_point_to_world(const TextFrame& frame, TextPhases phases, flo
                     mat3_transpose_mul_vec(vec3_add(p, w), frame.CameraMatrix));
 }
 
-// Each point's wobble is a chain of six dependent sines and cosines; four
-// points go through theirs side by side, each with its own operations in
-// its own order, so the processor overlaps the chains.
+// Each point's wobble is a chain of six dependent sines and cosines. Up to
+// sixteen points go through theirs side by side, each with its own
+// operations in its own order, four sines or cosines at a time: the chains
+// of four groups of four overlap.
 static void phased_points_to_world(const TextFrame& frame, TextPhases phases, const float* xs,
                                    const float* ys, Vec3* out, int count) {
+    constexpr int Batch = 16;
     int i = 0;
-    for (; i + 4 <= count; i += 4) {
-        Vec3 p[4], w[4];
-        for (int k = 0; k < 4; k++) {
+    while (count - i >= 4) {
+        int n = (count - i < Batch ? count - i : Batch) & ~3;
+        Vec3 p[Batch], w[Batch];
+        float args[Batch], values[Batch];
+        for (int k = 0; k < n; k++) {
             p[k] = Vec3{xs[i + k], ys[i + k], 1.0f};
             w[k] = vec3_normalized(p[k]);
             w[k].z = 1.0f;
         }
         for (int round = 0; round < 3; round++) {
-            for (int k = 0; k < 4; k++)
-                w[k].x = w[k].x + 0.004f * float_sin(10.0f * w[k].y + phases.B);
-            for (int k = 0; k < 4; k++)
-                w[k].y = w[k].y + 0.004f * float_cos(10.0f * w[k].x + phases.A);
+            for (int k = 0; k < n; k++) args[k] = 10.0f * w[k].y + phases.B;
+            for (int k = 0; k < n; k += 4) float_sin4(args + k, values + k);
+            for (int k = 0; k < n; k++) w[k].x = w[k].x + 0.004f * values[k];
+            for (int k = 0; k < n; k++) args[k] = 10.0f * w[k].x + phases.A;
+            for (int k = 0; k < n; k += 4) float_cos4(args + k, values + k);
+            for (int k = 0; k < n; k++) w[k].y = w[k].y + 0.004f * values[k];
         }
-        for (int k = 0; k < 4; k++)
+        for (int k = 0; k < n; k++)
             out[i + k] = vec3_add(frame.CameraPosition,
                                   mat3_transpose_mul_vec(vec3_add(p[k], w[k]), frame.CameraMatrix));
+        i += n;
     }
     for (; i < count; i++) out[i] = phased_point_to_world(frame, phases, xs[i], ys[i]);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace bb {
 
@@ -83,6 +84,89 @@ float float_cos(float a) {
         if (round_is_sure(y, f)) return f;
     }
     return static_cast<float>(std::cos(static_cast<double>(a)));
+}
+
+// Four at a time: the same double arithmetic in two lanes of two, each lane
+// what the one-argument function does; a lane the reduction or the rounding
+// check does not cover goes to the one-argument function.
+namespace {
+
+// r, and the bits of the shifted quotient (k mod 4 in the low two), for two arguments.
+inline __m128d reduce_two(__m128d a, __m128i& quadrant) {
+    __m128d shifted = _mm_add_pd(_mm_mul_pd(a, _mm_set1_pd(InvPio2)), _mm_set1_pd(0x1.8p52));
+    __m128d k = _mm_sub_pd(shifted, _mm_set1_pd(0x1.8p52));
+    quadrant = _mm_castpd_si128(shifted);
+    __m128d r = _mm_sub_pd(_mm_sub_pd(a, _mm_mul_pd(k, _mm_set1_pd(Pio2_1))),
+                           _mm_mul_pd(k, _mm_set1_pd(Pio2_2)));
+    return _mm_sub_pd(r, _mm_mul_pd(k, _mm_set1_pd(Pio2_2t)));
+}
+
+inline __m128d horner(__m128d z, const double* c, int n) {
+    __m128d p = _mm_set1_pd(c[n - 1]);
+    for (int i = n - 2; i >= 0; i--) p = _mm_add_pd(_mm_set1_pd(c[i]), _mm_mul_pd(z, p));
+    return p;
+}
+
+inline __m128d kernel_sin_two(__m128d r) {
+    static const double s[6] = {S1, S2, S3, S4, S5, S6};
+    __m128d z = _mm_mul_pd(r, r);
+    return _mm_add_pd(r, _mm_mul_pd(_mm_mul_pd(r, z), horner(z, s, 6)));
+}
+
+inline __m128d kernel_cos_two(__m128d r) {
+    static const double c[6] = {C1, C2, C3, C4, C5, C6};
+    __m128d z = _mm_mul_pd(r, r);
+    __m128d head = _mm_sub_pd(_mm_set1_pd(1.0), _mm_mul_pd(_mm_set1_pd(0.5), z));
+    return _mm_add_pd(head, _mm_mul_pd(_mm_mul_pd(z, z), horner(z, c, 6)));
+}
+
+// sine (cosine: shift 1) of two arguments, unrounded; the sign flips on quadrant bit 1.
+inline __m128d sine_two(__m128d a, int shift) {
+    __m128i q;
+    __m128d r = reduce_two(a, q);
+    q = _mm_add_epi64(q, _mm_set1_epi64x(shift));
+    // All ones where the quadrant is odd: 0 less its low bit.
+    __m128d odd =
+        _mm_castsi128_pd(_mm_sub_epi64(_mm_setzero_si128(), _mm_and_si128(q, _mm_set1_epi64x(1))));
+    __m128d y =
+        _mm_or_pd(_mm_and_pd(odd, kernel_cos_two(r)), _mm_andnot_pd(odd, kernel_sin_two(r)));
+    __m128i flip = _mm_slli_epi64(_mm_srli_epi64(q, 1), 63);
+    return _mm_xor_pd(y, _mm_castsi128_pd(flip));
+}
+
+template <int Shift> void sines_four(const float* a, float* out, float (*one)(float)) {
+    __m128 in = _mm_loadu_ps(a);
+    __m128d lo = _mm_cvtps_pd(in), hi = _mm_cvtps_pd(_mm_movehl_ps(in, in));
+    __m128d ylo = sine_two(lo, Shift), yhi = sine_two(hi, Shift);
+    // Rounding check of round_is_sure, lane by lane.
+    __m128d tiny = _mm_set1_pd(0x1p-200), scale = _mm_set1_pd(0x1p-40);
+    __m128d abs_mask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
+    __m128d elo = _mm_add_pd(_mm_mul_pd(_mm_and_pd(ylo, abs_mask), scale), tiny);
+    __m128d ehi = _mm_add_pd(_mm_mul_pd(_mm_and_pd(yhi, abs_mask), scale), tiny);
+    __m128 f = _mm_movelh_ps(_mm_cvtpd_ps(ylo), _mm_cvtpd_ps(yhi));
+    __m128 below =
+        _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(ylo, elo)), _mm_cvtpd_ps(_mm_sub_pd(yhi, ehi)));
+    __m128 above =
+        _mm_movelh_ps(_mm_cvtpd_ps(_mm_add_pd(ylo, elo)), _mm_cvtpd_ps(_mm_add_pd(yhi, ehi)));
+    __m128 absolute = _mm_and_ps(in, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
+    __m128 sure = _mm_and_ps(_mm_and_ps(_mm_cmpeq_ps(below, f), _mm_cmpeq_ps(above, f)),
+                             _mm_cmplt_ps(absolute, _mm_set1_ps(0x1p20f)));
+    if (Shift == 0) sure = _mm_and_ps(sure, _mm_cmpneq_ps(in, _mm_setzero_ps()));
+    _mm_storeu_ps(out, f);
+    int mask = _mm_movemask_ps(sure);
+    if (mask != 15)
+        for (int l = 0; l < 4; l++)
+            if (!(mask >> l & 1)) out[l] = one(a[l]);
+}
+
+} // namespace
+
+void float_sin4(const float* a, float* out) {
+    sines_four<0>(a, out, float_sin);
+}
+
+void float_cos4(const float* a, float* out) {
+    sines_four<1>(a, out, float_cos);
 }
 
 float vec3_normalize(Vec3& a) {

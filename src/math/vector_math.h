@@ -110,5 +110,8 @@ inline float float_sqrt(float a) {
 // The library's functions in double, stored back as float.
 float float_sin(float a);
 float float_cos(float a);
+// Four of each at once: out[i] is float_sin(a[i]) (float_cos(a[i])), bit for bit.
+void float_sin4(const float* a, float* out);
+void float_cos4(const float* a, float* out);
 
 } // namespace bb

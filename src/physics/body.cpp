@@ -1,5 +1,9 @@
 #include "physics/body.h"
 
+#include "math/lanes.h"
+
+#include <xmmintrin.h>
+
 #include "physics/physics_world.h"
 #include "physics/world.h"
 
@@ -124,7 +128,7 @@ bool build_polyhedron(PhysicsWorld& world, Body& body, const Vec3* points, int p
     return true;
 }
 
-void compute_face_plane(BodyFace& face) {
+Vec3 face_normal(const BodyFace& face) {
     Vec3 n = {0, 0, 0};
     if (face.Count >= 3) {
         Vec3 v0 = face.Refs[0].Vertex->Position;
@@ -134,8 +138,14 @@ void compute_face_plane(BodyFace& face) {
             vec3_add_to(n, vec3_cross(a, b));
         }
     }
+    return n;
+}
+
+void compute_face_plane(BodyFace& face) {
+    Vec3 n = face_normal(face);
     face.Normal = n;
     face.Offset = face.Count > 0 ? vec3_dot(n, face.Refs[0].Vertex->Position) : 0.0f;
+    face.PlanePending = 0;
 }
 
 void build_edges(Body& body) {
@@ -163,33 +173,79 @@ void build_edges(Body& body) {
 }
 
 // Six times the signed volumes of the three tetrahedra that cut the prism
-// between triangle (a, b, c) and its projection onto z = 0, with their
-// volume-weighted centres.
-static void add_prism(Vec3 a, Vec3 b, Vec3 c, float& volume, Vec3& moment) {
-    Vec3 pa = {a.x, a.y, 0.0f}, pb = {b.x, b.y, 0.0f}, pc = {c.x, c.y, 0.0f};
-    float t1 = vec3_dot(vec3_sub(pa, b), vec3_cross(vec3_sub(pc, b), vec3_sub(pb, b)));
-    float t2 = vec3_dot(vec3_sub(pa, b), vec3_cross(vec3_sub(a, b), vec3_sub(pc, b)));
-    float t3 = vec3_dot(vec3_sub(pc, b), vec3_cross(vec3_sub(a, b), vec3_sub(c, b)));
-    Vec3 c1 = vec3_scale(vec3_add(vec3_add(vec3_add(pa, pb), pc), b), 0.25f);
-    Vec3 c2 = vec3_scale(vec3_add(vec3_add(vec3_add(a, b), pa), pc), 0.25f);
-    Vec3 c3 = vec3_scale(vec3_add(vec3_add(vec3_add(a, b), c), pc), 0.25f);
-    volume += t1 + t2 + t3;
-    vec3_add_to(moment,
-                vec3_add(vec3_add(vec3_scale(c1, t1), vec3_scale(c2, t2)), vec3_scale(c3, t3)));
+// between triangle (a, b, c) and its projection onto z = 0, summed, and the
+// sum of their volume-weighted centres. T is float or Lanes4: a triangle to
+// a lane.
+template <class T> static void prism_terms(V3<T> a, V3<T> b, V3<T> c, T& volume, V3<T>& moment) {
+    T zero = T{};
+    V3<T> pa = {a.x, a.y, zero}, pb = {b.x, b.y, zero}, pc = {c.x, c.y, zero};
+    T t1 = v3_dot(v3_sub(pa, b), v3_cross(v3_sub(pc, b), v3_sub(pb, b)));
+    T t2 = v3_dot(v3_sub(pa, b), v3_cross(v3_sub(a, b), v3_sub(pc, b)));
+    T t3 = v3_dot(v3_sub(pc, b), v3_cross(v3_sub(a, b), v3_sub(c, b)));
+    V3<T> c1 = v3_scale(v3_add(v3_add(v3_add(pa, pb), pc), b), 0.25f);
+    V3<T> c2 = v3_scale(v3_add(v3_add(v3_add(a, b), pa), pc), 0.25f);
+    V3<T> c3 = v3_scale(v3_add(v3_add(v3_add(a, b), c), pc), 0.25f);
+    volume = t1 + t2 + t3;
+    moment = v3_add(v3_add(v3_scale(c1, t1), v3_scale(c2, t2)), v3_scale(c3, t3));
 }
 
+namespace {
+// Fan triangles gathered four at a time; their terms are summed in the order
+// the triangles came, as one at a time.
+struct PrismSum {
+    const BodyVertex* Corners[3][4]; // a, b and c of up to four triangles
+    int Count = 0;
+    float Volume = 0.0f;
+    Vec3 Moment = {0, 0, 0};
+
+    void add(const BodyVertex* a, const BodyVertex* b, const BodyVertex* c) {
+        Corners[0][Count] = a;
+        Corners[1][Count] = b;
+        Corners[2][Count] = c;
+        if (++Count == 4) flush();
+    }
+    // x, y and z of four vertices, a lane each (the fourth row is the flags).
+    static void gather(const BodyVertex* const* v, Lanes4* out) {
+        __m128 r0 = _mm_loadu_ps(&v[0]->Position.x), r1 = _mm_loadu_ps(&v[1]->Position.x),
+               r2 = _mm_loadu_ps(&v[2]->Position.x), r3 = _mm_loadu_ps(&v[3]->Position.x);
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        out[0] = r0, out[1] = r1, out[2] = r2;
+    }
+    void flush() {
+        if (Count == 0) return;
+        // Empty lanes repeat the first triangle; their terms are not summed.
+        for (int l = Count; l < 4; l++)
+            for (int k = 0; k < 3; k++) Corners[k][l] = Corners[k][0];
+        Lanes4 a[3], b[3], c[3];
+        gather(Corners[0], a);
+        gather(Corners[1], b);
+        gather(Corners[2], c);
+        Lanes4 volume;
+        V3<Lanes4> moment;
+        prism_terms(V3<Lanes4>{a[0], a[1], a[2]}, V3<Lanes4>{b[0], b[1], b[2]},
+                    V3<Lanes4>{c[0], c[1], c[2]}, volume, moment);
+        for (int l = 0; l < Count; l++) {
+            Volume += volume[l];
+            vec3_add_to(Moment, Vec3{moment.x[l], moment.y[l], moment.z[l]});
+        }
+        Count = 0;
+    }
+};
+} // namespace
+
 MassProperties mass_properties_of(const Body& body) {
-    float volume = 0.0f;
-    Vec3 moment = {0, 0, 0};
+    PrismSum sum;
     Vec3 area = {0, 0, 0};
     for (const BodyFace* f = body.Faces; f != body.FacesEnd; f++) {
-        vec3_add_to(area, vec3_scale(f->Normal, f->Weight));
+        Vec3 normal = f->PlanePending ? face_normal(*f) : f->Normal;
+        vec3_add_to(area, vec3_scale(normal, f->Weight));
         if (f->Count <= 2) continue;
-        Vec3 v0 = f->Refs[0].Vertex->Position;
         for (int k = 1; k <= f->Count - 2; k++)
-            add_prism(v0, f->Refs[k].Vertex->Position, f->Refs[k + 1].Vertex->Position, volume,
-                      moment);
+            sum.add(f->Refs[0].Vertex, f->Refs[k].Vertex, f->Refs[k + 1].Vertex);
     }
+    sum.flush();
+    float volume = sum.Volume;
+    Vec3 moment = sum.Moment;
     return MassProperties{volume, Vec3{moment.x / volume, moment.y / volume, moment.z / volume},
                           area};
 }

@@ -41,6 +41,9 @@ struct BodyFace {
     float Weight;      // +1; -1 for a clip's cap face until recentre_body
     int32_t Tag;       // 1 for a made box's faces, -1 for a fracture piece's cut faces
     int32_t Count;     // corners, at least 3
+    // 1 while Normal and Offset are not yet made for the corners: a cut of the
+    // collision test, which needs the normal only at its end.
+    uint8_t PlanePending;
 };
 
 struct BodyEdge {
@@ -122,7 +125,10 @@ void trim_polyhedron(PhysicsWorld& world, Body& body);
 // has no room for it.
 bool build_polyhedron(PhysicsWorld& world, Body& body, const Vec3* points, int point_count,
                       const int* indices, int index_count);
+// Normal and Offset from the corners; PlanePending becomes 0.
 void compute_face_plane(BodyFace& face);
+// The Normal compute_face_plane makes, without storing it.
+Vec3 face_normal(const BodyFace& face);
 void build_edges(Body& body);
 void compute_mass_properties(Body& body);
 
@@ -131,7 +137,8 @@ struct MassProperties {
     Vec3 Centroid;
     Vec3 FaceAreaSum;
 };
-// What compute_mass_properties would store, without storing it.
+// What compute_mass_properties would store, without storing it. A face whose
+// plane is pending counts with the normal compute_face_plane would make.
 MassProperties mass_properties_of(const Body& body);
 void finish_body(Body& body);
 

@@ -1,5 +1,7 @@
 #include "physics/clip.h"
 
+#include <xmmintrin.h>
+
 namespace bb {
 
 namespace {
@@ -20,12 +22,29 @@ void make_empty(Body& b) {
 
 } // namespace
 
-void clip_polyhedron(Body& dst, Body& src, Vec3 n, float d) {
+int inside_of_four(const BodyVertex* v, int count, Vec3 n, float d) {
+    // A missing vertex repeats the first; its bit is dropped.
+    __m128 r0 = _mm_loadu_ps(&v[0].Position.x);
+    __m128 r1 = count > 1 ? _mm_loadu_ps(&v[1].Position.x) : r0;
+    __m128 r2 = count > 2 ? _mm_loadu_ps(&v[2].Position.x) : r0;
+    __m128 r3 = count > 3 ? _mm_loadu_ps(&v[3].Position.x) : r0;
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    __m128 dot =
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(n.x), r0), _mm_mul_ps(_mm_set1_ps(n.y), r1)),
+                   _mm_mul_ps(_mm_set1_ps(n.z), r2));
+    return _mm_movemask_ps(_mm_cmpgt_ps(dot, _mm_set1_ps(d))) & ((1 << count) - 1);
+}
+
+void clip_polyhedron(Body& dst, Body& src, Vec3 n, float d, bool make_planes) {
     bool any_inside = false;
-    for (BodyVertex* v = src.Vertices; v != src.VerticesEnd; v++) {
-        v->Inside = vec3_dot(n, v->Position) > d ? 1 : 0;
-        v->Remap = -1;
-        any_inside |= v->Inside != 0;
+    for (BodyVertex* v = src.Vertices; v < src.VerticesEnd; v += 4) {
+        int count = src.VerticesEnd - v < 4 ? static_cast<int>(src.VerticesEnd - v) : 4;
+        int inside = inside_of_four(v, count, n, d);
+        for (int i = 0; i < count; i++) {
+            v[i].Inside = static_cast<uint8_t>(inside >> i & 1);
+            v[i].Remap = -1;
+        }
+        any_inside |= inside != 0;
     }
     // Crossing keys hold vertex indices in 16 bits; Remap holds copies in 15.
     int vertex_room = dst.VertexCapacity < 32767 ? dst.VertexCapacity : 32767;
@@ -115,7 +134,10 @@ void clip_polyhedron(Body& dst, Body& src, Vec3 n, float d) {
         face->Count = w;
         if (enter) {
             enter->Link = exit;
-            compute_face_plane(*face);
+            if (make_planes)
+                compute_face_plane(*face);
+            else
+                face->PlanePending = 1;
         }
         face++;
     }
@@ -149,11 +171,17 @@ void clip_polyhedron(Body& dst, Body& src, Vec3 n, float d) {
             at = at->Link;
         } while (at != start);
     }
-    *face = BodyFace{};
+    // Field by field: a whole-record clear is a slow string store here.
+    face->Normal = Vec3{0, 0, 0};
+    face->Offset = 0.0f;
     face->Refs = cap_refs;
-    face->Count = c;
     face->Weight = -1.0f;
-    compute_face_plane(*face);
+    face->Tag = 0;
+    face->Count = c;
+    if (make_planes)
+        compute_face_plane(*face);
+    else
+        face->PlanePending = 1;
     dst.FaceRefsEnd = ref;
     dst.FacesEnd = face + 1;
 }

@@ -132,27 +132,44 @@ static Mat3 mat3_mul_transpose(const Mat3& a, const Mat3& b) {
 // B, by a margin far beyond the float error of the clip's own test: then the
 // cut by that face leaves nothing, whatever the cuts before it left, and the
 // pair gives no contact, impulse or stamp; only the clip's scratch would
-// differ. The margin is a thousandth of the sizes involved.
-static bool sphere_outside_a_face(const Body& a, const Body& b, Vec3 c) {
+// differ. The margin is a thousandth of the sizes involved. Writes each
+// face's plane key into keys, up to the face that parts them.
+static bool sphere_outside_a_face(const Body& a, const Body& b, Vec3 c, float* keys) {
     float reach = a.Radius;
     float size = vec3_length_squared(c);
     for (const BodyFace* f = b.Faces; f != b.FacesEnd; f++) {
         float key = vec3_dot(f->Normal, c) - f->Offset;
+        keys[f - b.Faces] = key;
         if (!(key < 0.0f)) continue;
         float n2 = vec3_length_squared(f->Normal);
         // key + |n| reach + margin < 0, squared; margin = 1e-3 (|n| (|c| + reach) + |offset|).
+        // The margin only makes the clearance smaller: a key that is not
+        // clear without it is passed over before the square roots.
+        float needed = n2 * reach * reach * 1.001f;
+        if (!(key * key > needed)) continue;
         float offset = f->Offset < 0.0f ? -f->Offset : f->Offset;
         float margin = 1e-3f * (float_sqrt(n2 * size) + float_sqrt(n2) * reach + offset);
         float clear = -key - margin;
-        if (clear > 0.0f && clear * clear > n2 * reach * reach * 1.001f) return true;
+        if (clear > 0.0f && clear * clear > needed) return true;
     }
     return false;
 }
 
+// No vertex strictly inside the plane, as clip_polyhedron tests them.
+static bool keeps_nothing(const Body& b, Vec3 n, float d) {
+    for (const BodyVertex* v = b.Vertices; v < b.VerticesEnd; v += 4) {
+        int count = b.VerticesEnd - v < 4 ? static_cast<int>(b.VerticesEnd - v) : 4;
+        if (inside_of_four(v, count, n, d)) return false;
+    }
+    return true;
+}
+
 // Every vertex strictly inside the plane, as clip_polyhedron tests them.
 static bool keeps_everything(const Body& b, Vec3 n, float d) {
-    for (const BodyVertex* v = b.Vertices; v != b.VerticesEnd; v++)
-        if (!(vec3_dot(n, v->Position) > d)) return false;
+    for (const BodyVertex* v = b.Vertices; v < b.VerticesEnd; v += 4) {
+        int count = b.VerticesEnd - v < 4 ? static_cast<int>(b.VerticesEnd - v) : 4;
+        if (inside_of_four(v, count, n, d) != (1 << count) - 1) return false;
+    }
     return true;
 }
 
@@ -167,16 +184,29 @@ void collide_pair(PhysicsWorld& world, Body& a, Body& b) {
     for (JointLink* l = a.JointLinks; l; l = l->Next)
         if (l->Other == &b) return;
 
+    // NOTE: a shape of more faces than the heap holds cannot be tested exactly.
+    int faces = face_count(b);
+    if (faces > MaxHeapPlanes) return;
     Vec3 c = mat3_mul_vec(b.Orientation, vec3_sub(a.Position, b.Position));
-    if (sphere_outside_a_face(a, b, c)) return;
+    float keys[MaxHeapPlanes];
+    if (sphere_outside_a_face(a, b, c, keys)) return;
     Mat3 r = mat3_mul_transpose(a.Orientation, b.Orientation);
+    // The heap's first plane is the first pushed of the smallest key (a key
+    // moves up only past a strictly greater one). Most pairs whose spheres
+    // meet are parted by it: its cut of A, the first one made, keeps nothing.
+    // (A NaN key would stay where it was pushed: such pairs take the heap.)
+    int first = 0;
+    bool ordered = true;
+    for (int f = 0; f < faces; f++) {
+        ordered &= keys[f] == keys[f];
+        if (keys[f] < keys[first]) first = f;
+    }
+    if (faces > 0 && ordered &&
+        keeps_nothing(a, mat3_mul_vec(r, b.Faces[first].Normal), -keys[first]))
+        return;
     PlaneHeap heap;
     heap.Count = 0;
-    for (const BodyFace* f = b.Faces; f != b.FacesEnd; f++) {
-        // NOTE: a shape of more faces than the heap holds cannot be tested exactly.
-        if (!heap_push(heap, vec3_dot(f->Normal, c) - f->Offset, mat3_mul_vec(r, f->Normal)))
-            return;
-    }
+    for (int f = 0; f < faces; f++) heap_push(heap, keys[f], mat3_mul_vec(r, b.Faces[f].Normal));
 
     Body* source = &a;
     int next = 0;
@@ -189,7 +219,8 @@ void collide_pair(PhysicsWorld& world, Body& a, Body& b) {
         // (Body A's own list may be in another order, so its cut is made.)
         if (source != &a && keeps_everything(*source, normal, -key)) continue;
         Body& destination = world.ClipScratch[next];
-        clip_polyhedron(destination, *source, normal, -key);
+        // Only the overlap's normal is wanted of its faces' planes: made once, at the end.
+        clip_polyhedron(destination, *source, normal, -key, false);
         if (destination.Faces == destination.FacesEnd) return;
         source = &destination;
         next ^= 1;

@@ -7,16 +7,17 @@
 
 namespace bb {
 
+// The solver's state of a contact (its inverse effective mass and offsets)
+// lives in the solver's working room, beside those of the contacts it is
+// solved with (solver_body.h).
 struct Contact {
     Vec3 Point;   // world
     Vec3 Normal;  // unit, from body A into body B
     Vec3 Impulse; // accumulated this tick; -Impulse goes to A, +Impulse to B
     Body* BodyA;
     Body* BodyB;
-    Mat3 InverseK;         // solver state
-    int32_t PassesLeft;    // solver passes still to run on it
-    uint8_t WarmStarted;   // Impulse started from last tick's value
-    Vec3 OffsetA, OffsetB; // solver state: Point less each body's Position
+    int32_t PassesLeft;  // solver passes still to run on it
+    uint8_t WarmStarted; // Impulse started from last tick's value
 };
 
 struct PenetrationImpulse {

@@ -13,10 +13,16 @@
 
 namespace bb {
 
+// The most constraints a list may hold: the contact groups of a tick, at most
+// one a contact.
+constexpr int MaxWaveItems = 2048;
+
 // bodies[2i] and bodies[2i + 1] are the two bodies of constraint i (bodies of
 // the array that starts at first_body). Writes the constraints' indices to
 // order, wave after wave, each wave in list order; returns the number of
-// waves. Static bodies are only read, so they tie nothing.
-int wave_order(const Body* const* bodies, int n, const Body* first_body, int16_t* order);
+// waves. Static bodies are only read, so they tie nothing. With waves, also
+// writes the wave (from 1) of each constraint of order, in the same places.
+int wave_order(const Body* const* bodies, int n, const Body* first_body, int16_t* order,
+               int16_t* waves = nullptr);
 
 } // namespace bb

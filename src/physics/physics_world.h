@@ -83,7 +83,11 @@ struct PhysicsWorld {
     // its passes.
     SolverBody SolverBodies[MaxBodies];     // the bodies' motion during the passes
     SolverJoint SolverJointRows[MaxJoints]; // in wave order (independent.h)
-    SolverContact SolverContacts[MaxContacts];
+    ContactChunk SolverChunks[MaxContacts]; // in wave order
+    ContactStep SolverSteps[MaxContacts];
+    int32_t SolverChunkCount;
+    int16_t SolverLiveChunks[MaxContacts]; // the chunks with passes left, in order
+    int32_t SolverLiveChunkCount;
     SolverDrive SolverDrives[MaxDrivenJoints]; // in wave order
     int16_t SolverJoints[MaxJoints]; // the joints whose bodies are both in the world, in order
     int32_t SolverJointCount;

@@ -12,158 +12,224 @@
 #include "physics/independent.h"
 #include "physics/physics_world.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace bb {
 
-// The motion of one body while a pair's contacts are solved: the contacts of
-// a pair come one after another and share both bodies, so their velocities
-// stay in registers from the first contact to the last. The arithmetic is
-// that of offset_velocity and apply_offset_impulse, lane by lane.
 using namespace simd;
 
+// Contacts side by side. The contacts of a pair come one after another and
+// each needs the motion the one before it left; pairs that share no movable
+// body need nothing of each other (a static body is only read). So the
+// groups (a pair's run of contacts) are taken in waves (independent.h), and
+// up to four groups of one wave with the same passes left make a chunk,
+// solved in steps: step k solves contact k of each group at once, a lane
+// each, every lane doing the arithmetic of the model above for its contact,
+// in the same order, on its own bodies' motion. Every body thus sees its
+// contacts in their order, and the results are the same bits.
 namespace {
-struct Motion {
-    F4 V, W;
-    float InverseMass, InverseInertia;
+// The motion of the bodies on one side (A or B) of a chunk's four lanes.
+struct SideMotion {
+    F4 V[3], W[3]; // Velocity and AngularVelocity by component, a lane each
+    F4 InverseMass, InverseInertia;
+    F4 Movable; // all ones in a lane whose body is not static
 };
 } // namespace
 
-static Motion load_motion(const SolverBody& b) {
-    return Motion{load(b.V), load(b.W), b.InverseMass, b.InverseInertia};
+static void load_side(const SolverBody* bodies, const ContactChunk& chunk, int side,
+                      SideMotion& m) {
+    const SolverBody* b[4];
+    for (int l = 0; l < 4; l++) b[l] = &bodies[chunk.Bodies[l][side]];
+    F4 v0 = load(b[0]->V), v1 = load(b[1]->V), v2 = load(b[2]->V), v3 = load(b[3]->V);
+    _MM_TRANSPOSE4_PS(v0, v1, v2, v3);
+    m.V[0] = v0, m.V[1] = v1, m.V[2] = v2;
+    F4 w0 = load(b[0]->W), w1 = load(b[1]->W), w2 = load(b[2]->W), w3 = load(b[3]->W);
+    _MM_TRANSPOSE4_PS(w0, w1, w2, w3);
+    m.W[0] = w0, m.W[1] = w1, m.W[2] = w2;
+    // InverseMass, InverseInertia, Fixed and Pad: the body's third four floats.
+    F4 p0 = load(&b[0]->InverseMass), p1 = load(&b[1]->InverseMass), p2 = load(&b[2]->InverseMass),
+       p3 = load(&b[3]->InverseMass);
+    _MM_TRANSPOSE4_PS(p0, p1, p2, p3);
+    m.InverseMass = p0;
+    m.InverseInertia = p1;
+    m.Movable = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(p2), _mm_setzero_si128()));
 }
 
-static void store_motion(SolverBody& b, const Motion& m) {
-    store(b.V, m.V);
-    store(b.W, m.W);
+// Stores the motion of the lanes of mask (bit l for lane l) whose body is
+// not static.
+static void store_side(SolverBody* bodies, const ContactChunk& chunk, int side, const SideMotion& m,
+                       int lanes) {
+    alignas(16) float v[3][4], w[3][4];
+    for (int i = 0; i < 3; i++) {
+        store(v[i], m.V[i]);
+        store(w[i], m.W[i]);
+    }
+    for (int l = 0; l < 4; l++) {
+        if (!(lanes >> l & 1)) continue;
+        SolverBody& b = bodies[chunk.Bodies[l][side]];
+        if (b.Fixed) continue;
+        to_floats(b.V, Vec3{v[0][l], v[1][l], v[2][l]});
+        to_floats(b.W, Vec3{w[0][l], w[1][l], w[2][l]});
+    }
 }
 
-template <bool Fixed>
-[[gnu::always_inline]] static inline F4 motion_velocity(const Motion& m, F4 r) {
-    if (Fixed) return _mm_setzero_ps();
-    return _mm_add_ps(m.V, cross(r, m.W));
+// r x w by components, as vec3_cross.
+static inline void cross3(const F4* r, const F4* w, F4* out) {
+    out[0] = _mm_sub_ps(_mm_mul_ps(r[1], w[2]), _mm_mul_ps(r[2], w[1]));
+    out[1] = _mm_sub_ps(_mm_mul_ps(r[2], w[0]), _mm_mul_ps(r[0], w[2]));
+    out[2] = _mm_sub_ps(_mm_mul_ps(r[0], w[1]), _mm_mul_ps(r[1], w[0]));
 }
 
-template <bool Fixed>
-[[gnu::always_inline]] static inline void motion_impulse(Motion& m, F4 r, F4 j) {
-    if (Fixed) return;
-    m.W = _mm_sub_ps(m.W, _mm_mul_ps(cross(r, j), splat(m.InverseInertia)));
-    m.V = _mm_add_ps(m.V, _mm_mul_ps(j, splat(m.InverseMass)));
+// Velocity + r x AngularVelocity, +0 for a static body, as offset_velocity.
+static inline void side_velocity(const SideMotion& m, const F4* r, F4* out) {
+    F4 c[3];
+    cross3(r, m.W, c);
+    for (int i = 0; i < 3; i++) out[i] = _mm_and_ps(m.Movable, _mm_add_ps(m.V[i], c[i]));
 }
 
-template <bool FixedA, bool FixedB>
-[[gnu::always_inline]] static inline void solve_contact(Contact& c, SolverContact& s, Motion& a,
-                                                        Motion& b, int pass) {
-    c.PassesLeft--;
-    F4 ra = load(s.OffsetA), rb = load(s.OffsetB);
-    F4 impulse = load(s.Impulse);
-    F4 d;
+// Impulse j at offset r, as apply_offset_impulse. A static body's motion
+// changes here too, but is never read (its velocity reads as +0) nor stored.
+static inline void side_impulse(SideMotion& m, const F4* r, const F4* j) {
+    F4 c[3];
+    cross3(r, j, c);
+    for (int i = 0; i < 3; i++) {
+        m.W[i] = _mm_sub_ps(m.W[i], _mm_mul_ps(c[i], m.InverseInertia));
+        m.V[i] = _mm_add_ps(m.V[i], _mm_mul_ps(j[i], m.InverseMass));
+    }
+}
+
+// A lane whose group has ended goes on with a copy of another lane's contact:
+// its bodies were stored when their last contact was solved, and what it does
+// after that is never read.
+static void solve_step(ContactStep& s, SideMotion& a, SideMotion& b, int pass) {
+    F4 ra[3], rb[3], impulse[3], d[3];
+    for (int i = 0; i < 3; i++) {
+        ra[i] = load(s.OffsetA[i]);
+        rb[i] = load(s.OffsetB[i]);
+        impulse[i] = load(s.Impulse[i]);
+    }
     if (pass == 0) {
-        d = impulse;
+        for (int i = 0; i < 3; i++) d[i] = impulse[i];
     } else {
-        F4 u = _mm_sub_ps(motion_velocity<FixedA>(a, ra), motion_velocity<FixedB>(b, rb));
-        F4 normal = load(s.Normal);
-        F4 n = _mm_add_ps(mul_columns(load(s.K0), load(s.K1), load(s.K2), u), impulse);
-        float g = dot(n, normal);
-        F4 next = _mm_setzero_ps();
-        if (!(g < 0.0f)) {
-            F4 t = _mm_sub_ps(n, _mm_mul_ps(normal, splat(g)));
-            float t2 = dot(t, t);
-            if (t2 != 0.0f && t2 > 0.81f * (g * g))
-                t = _mm_mul_ps(t, splat(0.9f * g / float_sqrt(t2)));
-            next = _mm_add_ps(t, _mm_mul_ps(normal, splat(g)));
+        F4 ua[3], ub[3], u[3], n[3], normal[3], t[3];
+        side_velocity(a, ra, ua);
+        side_velocity(b, rb, ub);
+        for (int i = 0; i < 3; i++) {
+            u[i] = _mm_sub_ps(ua[i], ub[i]);
+            normal[i] = load(s.Normal[i]);
         }
-        d = _mm_sub_ps(next, impulse);
-        store(s.Impulse, next);
+        for (int r = 0; r < 3; r++) {
+            F4 ku = _mm_add_ps(_mm_add_ps(_mm_mul_ps(load(s.K[3 * r]), u[0]),
+                                          _mm_mul_ps(load(s.K[3 * r + 1]), u[1])),
+                               _mm_mul_ps(load(s.K[3 * r + 2]), u[2]));
+            n[r] = _mm_add_ps(ku, impulse[r]);
+        }
+        F4 g = _mm_add_ps(_mm_add_ps(_mm_mul_ps(n[0], normal[0]), _mm_mul_ps(n[1], normal[1])),
+                          _mm_mul_ps(n[2], normal[2]));
+        for (int i = 0; i < 3; i++) t[i] = _mm_sub_ps(n[i], _mm_mul_ps(normal[i], g));
+        F4 t2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(t[0], t[0]), _mm_mul_ps(t[1], t[1])),
+                           _mm_mul_ps(t[2], t[2]));
+        // g < 0: separating, the impulse goes back to zero. |T|^2 > 0.81 g^2:
+        // T scaled to 0.9 g; the square root and division are made only when
+        // a lane with a contact needs them.
+        F4 zero = _mm_setzero_ps();
+        F4 holds = _mm_cmpnlt_ps(g, zero);
+        F4 slides = _mm_and_ps(_mm_and_ps(holds, _mm_cmpneq_ps(t2, zero)),
+                               _mm_cmpgt_ps(t2, _mm_mul_ps(splat(0.81f), _mm_mul_ps(g, g))));
+        F4 active = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(s.Active)));
+        if (_mm_movemask_ps(_mm_and_ps(slides, active))) {
+            F4 scale = _mm_div_ps(_mm_mul_ps(splat(0.9f), g), _mm_sqrt_ps(t2));
+            for (int i = 0; i < 3; i++)
+                t[i] = _mm_or_ps(_mm_and_ps(slides, _mm_mul_ps(t[i], scale)),
+                                 _mm_andnot_ps(slides, t[i]));
+        }
+        for (int i = 0; i < 3; i++) {
+            F4 next = _mm_and_ps(holds, _mm_add_ps(t[i], _mm_mul_ps(normal[i], g)));
+            d[i] = _mm_sub_ps(next, impulse[i]);
+            store(s.Impulse[i], next);
+        }
     }
-    motion_impulse<FixedA>(a, ra, negate(d));
-    motion_impulse<FixedB>(b, rb, d);
+    F4 minus_d[3];
+    for (int i = 0; i < 3; i++) minus_d[i] = negate(d[i]);
+    side_impulse(a, ra, minus_d);
+    side_impulse(b, rb, d);
 }
 
-static SolverBody& motion_of(PhysicsWorld& world, const Body* b) {
-    return world.SolverBodies[b - world.Bodies];
+static void end_lanes(PhysicsWorld& world, const ContactChunk& chunk, int k, const SideMotion& a,
+                      const SideMotion& b) {
+    int ended = 0;
+    for (int l = 0; l < chunk.Lanes; l++) ended |= (chunk.Counts[l] == k + 1) << l;
+    if (ended) {
+        store_side(world.SolverBodies, chunk, 0, a, ended);
+        store_side(world.SolverBodies, chunk, 1, b, ended);
+    }
 }
 
-template <bool FixedA, bool FixedB>
-static void solve_group(Contact* contacts, SolverContact* rows, int count, SolverBody& body_a,
-                        SolverBody& body_b, int pass) {
-    Motion a = load_motion(body_a), b = load_motion(body_b);
-    for (int k = 0; k < count; k++) solve_contact<FixedA, FixedB>(contacts[k], rows[k], a, b, pass);
-    if (!FixedA) store_motion(body_a, a);
-    if (!FixedB) store_motion(body_b, b);
+static void solve_chunk(PhysicsWorld& world, const ContactChunk& chunk, int pass) {
+    SideMotion a, b;
+    load_side(world.SolverBodies, chunk, 0, a);
+    load_side(world.SolverBodies, chunk, 1, b);
+    ContactStep* steps = world.SolverSteps + chunk.FirstStep;
+    for (int k = 0; k < chunk.Steps; k++) {
+        solve_step(steps[k], a, b, pass);
+        end_lanes(world, chunk, k, a, b);
+    }
 }
 
-static void solve_contact_group(PhysicsWorld& world, const ContactGroup& group, int pass) {
-    Contact* c = world.Contacts + group.First;
-    SolverBody& a = motion_of(world, c->BodyA);
-    SolverBody& b = motion_of(world, c->BodyB);
-    if (!a.Fixed && b.Fixed)
-        solve_group<false, true>(c, world.SolverContacts + group.First, group.Count, a, b, pass);
-    else if (!a.Fixed && !b.Fixed)
-        solve_group<false, false>(c, world.SolverContacts + group.First, group.Count, a, b, pass);
-    else if (!b.Fixed)
-        solve_group<true, false>(c, world.SolverContacts + group.First, group.Count, a, b, pass);
-    else
-        solve_group<true, true>(c, world.SolverContacts + group.First, group.Count, a, b, pass);
-}
-
-// Two groups that move no body in common (a static body is never moved)
-// give the same results solved in turns, a contact of one, then one of the
-// other, as one after the other; in turns, each waits less on its own
-// previous contact.
-template <bool FixedB1, bool FixedB2>
-static void solve_group_pair(PhysicsWorld& world, Contact* c1, int n1, Contact* c2, int n2,
+// Two chunks of one wave, a step of each in turn: the processor overlaps them.
+static void solve_chunk_pair(PhysicsWorld& world, const ContactChunk& c1, const ContactChunk& c2,
                              int pass) {
-    SolverBody& a1 = motion_of(world, c1->BodyA);
-    SolverBody& b1 = motion_of(world, c1->BodyB);
-    SolverBody& a2 = motion_of(world, c2->BodyA);
-    SolverBody& b2 = motion_of(world, c2->BodyB);
-    SolverContact* s1 = world.SolverContacts + (c1 - world.Contacts);
-    SolverContact* s2 = world.SolverContacts + (c2 - world.Contacts);
-    Motion ma1 = load_motion(a1), mb1 = load_motion(b1);
-    Motion ma2 = load_motion(a2), mb2 = load_motion(b2);
-    int n = n1 > n2 ? n1 : n2;
-    for (int k = 0; k < n; k++) {
-        if (k < n1) solve_contact<false, FixedB1>(c1[k], s1[k], ma1, mb1, pass);
-        if (k < n2) solve_contact<false, FixedB2>(c2[k], s2[k], ma2, mb2, pass);
+    SideMotion a1, b1, a2, b2;
+    load_side(world.SolverBodies, c1, 0, a1);
+    load_side(world.SolverBodies, c1, 1, b1);
+    load_side(world.SolverBodies, c2, 0, a2);
+    load_side(world.SolverBodies, c2, 1, b2);
+    ContactStep* s1 = world.SolverSteps + c1.FirstStep;
+    ContactStep* s2 = world.SolverSteps + c2.FirstStep;
+    int steps = c1.Steps > c2.Steps ? c1.Steps : c2.Steps;
+    for (int k = 0; k < steps; k++) {
+        if (k < c1.Steps) solve_step(s1[k], a1, b1, pass);
+        if (k < c2.Steps) solve_step(s2[k], a2, b2, pass);
+        end_lanes(world, c1, k, a1, b1);
+        end_lanes(world, c2, k, a2, b2);
     }
-    store_motion(a1, ma1);
-    if (!FixedB1) store_motion(b1, mb1);
-    store_motion(a2, ma2);
-    if (!FixedB2) store_motion(b2, mb2);
 }
 
-static bool moves(const Body& b, const Body& of1, const Body& of2) {
-    return !b.Fixed && (&b == &of1 || &b == &of2);
-}
-
-// Solves groups[k] and, when it can share turns with it, groups[k + 1];
-// returns how many groups it solved.
-static int solve_groups_at(PhysicsWorld& world, const ContactGroup* groups, int k, int count,
-                           int pass) {
-    Contact* c1 = world.Contacts + groups[k].First;
-    Body& a1 = *c1->BodyA;
-    Body& b1 = *c1->BodyB;
-    if (k + 1 < count && !a1.Fixed) {
-        Contact* c2 = world.Contacts + groups[k + 1].First;
-        Body& a2 = *c2->BodyA;
-        Body& b2 = *c2->BodyB;
-        if (!a2.Fixed && !moves(a2, a1, b1) && !moves(b2, a1, b1) && !moves(a1, a2, b2) &&
-            !moves(b1, a2, b2)) {
-            int n1 = groups[k].Count, n2 = groups[k + 1].Count;
-            if (b1.Fixed && b2.Fixed)
-                solve_group_pair<true, true>(world, c1, n1, c2, n2, pass);
-            else if (b1.Fixed)
-                solve_group_pair<true, false>(world, c1, n1, c2, n2, pass);
-            else if (b2.Fixed)
-                solve_group_pair<false, true>(world, c1, n1, c2, n2, pass);
-            else
-                solve_group_pair<false, false>(world, c1, n1, c2, n2, pass);
-            return 2;
+void solve_contact_pass(PhysicsWorld& world, int pass) {
+    ContactChunk* chunks = world.SolverChunks;
+    int16_t* live = world.SolverLiveChunks;
+    int count = world.SolverLiveChunkCount;
+    for (int i = 0; i < count;) {
+        ContactChunk& chunk = chunks[live[i]];
+        if (i + 1 < count && chunks[live[i + 1]].Wave == chunk.Wave) {
+            solve_chunk_pair(world, chunk, chunks[live[i + 1]], pass);
+            i += 2;
+        } else {
+            solve_chunk(world, chunk, pass);
+            i++;
         }
     }
-    solve_contact_group(world, groups[k], pass);
-    return 1;
+    // Chunks out of passes leave the list; the rest keep their order.
+    int kept = 0;
+    for (int i = 0; i < count; i++)
+        if (--chunks[live[i]].PassesLeft > 0) live[kept++] = live[i];
+    world.SolverLiveChunkCount = kept;
+}
+
+void finish_contact_chunks(PhysicsWorld& world) {
+    for (int i = 0; i < world.SolverChunkCount; i++) {
+        const ContactChunk& chunk = world.SolverChunks[i];
+        for (int k = 0; k < chunk.Steps; k++) {
+            const ContactStep& s = world.SolverSteps[chunk.FirstStep + k];
+            for (int l = 0; l < 4; l++) {
+                if (!s.Active[l]) continue;
+                Contact& c = world.Contacts[s.Contact[l]];
+                c.Impulse = Vec3{s.Impulse[0][l], s.Impulse[1][l], s.Impulse[2][l]};
+                c.PassesLeft = chunk.PassesLeft;
+            }
+        }
+    }
 }
 
 static void sound_impact(PhysicsWorld& world, Body& x, float g) {
@@ -231,6 +297,149 @@ static void process_impacts(PhysicsWorld& world) {
     world.ContactCacheCount = static_cast<int32_t>(writer - world.ContactCachePool);
 }
 
+// Step k of a chunk whose lane l takes group lanes[l] (as many as the
+// chunk's Lanes): the contacts' offsets and inverse effective masses made
+// side by side, each lane doing what response_matrix, mat3_add and
+// mat3_inverse do for its contact.
+namespace {
+struct GroupRun {
+    int16_t First, Count;
+    int32_t PassesLeft;
+};
+} // namespace
+
+// x, y and z of four vectors, a lane each. Each is read as four floats: the
+// fourth is the next field of its record (a Contact's or a Body's), unused.
+static void gather_vec3(const Vec3* const* v, F4* out) {
+    F4 r0 = _mm_loadu_ps(&v[0]->x), r1 = _mm_loadu_ps(&v[1]->x), r2 = _mm_loadu_ps(&v[2]->x),
+       r3 = _mm_loadu_ps(&v[3]->x);
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    out[0] = r0, out[1] = r1, out[2] = r2;
+}
+
+static void fill_step(PhysicsWorld& world, ContactStep& s, const GroupRun* const* lanes,
+                      int lane_count, int k) {
+    int contact[4];
+    int filler = -1;
+    for (int l = 0; l < 4; l++) {
+        contact[l] = l < lane_count && k < lanes[l]->Count ? lanes[l]->First + k : -1;
+        if (contact[l] >= 0 && filler < 0) filler = contact[l];
+    }
+    // A lane without a contact repeats one that has; its results are never used.
+    const Contact* c[4];
+    const Vec3 *point[4], *normal[4], *impulse[4], *position_a[4], *position_b[4];
+    for (int l = 0; l < 4; l++) {
+        int index = contact[l] >= 0 ? contact[l] : filler;
+        c[l] = &world.Contacts[index];
+        point[l] = &c[l]->Point;
+        normal[l] = &c[l]->Normal;
+        impulse[l] = &c[l]->Impulse;
+        position_a[l] = &c[l]->BodyA->Position;
+        position_b[l] = &c[l]->BodyB->Position;
+        s.Active[l] = contact[l] >= 0 ? -1 : 0;
+        s.Contact[l] = static_cast<int16_t>(index);
+    }
+    F4 p[3], pa[3], pb[3], lanes_of[3];
+    gather_vec3(point, p);
+    gather_vec3(position_a, pa);
+    gather_vec3(position_b, pb);
+    gather_vec3(normal, lanes_of);
+    for (int i = 0; i < 3; i++) store(s.Normal[i], lanes_of[i]);
+    gather_vec3(impulse, lanes_of);
+    for (int i = 0; i < 3; i++) store(s.Impulse[i], lanes_of[i]);
+    // The offsets, as vec3_sub makes them, lane by lane.
+    Lanes4 ra[3], rb[3];
+    for (int i = 0; i < 3; i++) {
+        F4 a = _mm_sub_ps(p[i], pa[i]), b = _mm_sub_ps(p[i], pb[i]);
+        store(s.OffsetA[i], a);
+        store(s.OffsetB[i], b);
+        ra[i] = a;
+        rb[i] = b;
+    }
+    Lanes4 mass_a = {c[0]->BodyA->InverseMass, c[1]->BodyA->InverseMass, c[2]->BodyA->InverseMass,
+                     c[3]->BodyA->InverseMass};
+    Lanes4 inertia_a = {c[0]->BodyA->InverseInertia, c[1]->BodyA->InverseInertia,
+                        c[2]->BodyA->InverseInertia, c[3]->BodyA->InverseInertia};
+    Lanes4 mass_b = {c[0]->BodyB->InverseMass, c[1]->BodyB->InverseMass, c[2]->BodyB->InverseMass,
+                     c[3]->BodyB->InverseMass};
+    Lanes4 inertia_b = {c[0]->BodyB->InverseInertia, c[1]->BodyB->InverseInertia,
+                        c[2]->BodyB->InverseInertia, c[3]->BodyB->InverseInertia};
+    Lanes4 ka[9], kb[9], sum[9], inverse[9];
+    response_rows(ra[0], ra[1], ra[2], mass_a, inertia_a, ka);
+    response_rows(rb[0], rb[1], rb[2], mass_b, inertia_b, kb);
+    for (int e = 0; e < 9; e++) sum[e] = ka[e] + kb[e];
+    inverse_of(sum, inverse);
+    for (int e = 0; e < 9; e++) store(s.K[e], inverse[e]);
+}
+
+// The contacts with passes left, in chunks (see solve_step above).
+static_assert(MaxContacts <= MaxWaveItems, "a group a contact at most");
+static void prepare_contact_chunks(PhysicsWorld& world) {
+    GroupRun groups[MaxContacts];
+    const Body* pair_bodies[2 * MaxContacts];
+    int count = 0;
+    for (int i = 0; i < world.ContactCount;) {
+        const Contact& first = world.Contacts[i];
+        int n = 1;
+        while (i + n < world.ContactCount && world.Contacts[i + n].BodyA == first.BodyA &&
+               world.Contacts[i + n].BodyB == first.BodyB &&
+               world.Contacts[i + n].PassesLeft == first.PassesLeft)
+            n++;
+        if (first.PassesLeft > 0) {
+            pair_bodies[2 * count] = first.BodyA;
+            pair_bodies[2 * count + 1] = first.BodyB;
+            groups[count++] =
+                GroupRun{static_cast<int16_t>(i), static_cast<int16_t>(n), first.PassesLeft};
+        }
+        i += n;
+    }
+    int16_t order[MaxContacts], waves[MaxContacts];
+    wave_order(pair_bodies, count, world.Bodies, order, waves);
+    // Within a wave any order will do: groups of equal passes side by side,
+    // the longest first, so that a chunk's lanes end together.
+    for (int s = 0; s < count;) {
+        int e = s + 1;
+        while (e < count && waves[e] == waves[s]) e++;
+        std::sort(order + s, order + e, [&groups](int16_t x, int16_t y) {
+            const GroupRun &gx = groups[x], &gy = groups[y];
+            if (gx.PassesLeft != gy.PassesLeft) return gx.PassesLeft > gy.PassesLeft;
+            if (gx.Count != gy.Count) return gx.Count > gy.Count;
+            return x < y;
+        });
+        s = e;
+    }
+    int chunks = 0, steps = 0;
+    for (int k = 0; k < count;) {
+        const GroupRun* lanes[4] = {&groups[order[k]]};
+        int lane_count = 1;
+        while (lane_count < 4 && k + lane_count < count && waves[k + lane_count] == waves[k] &&
+               groups[order[k + lane_count]].PassesLeft == lanes[0]->PassesLeft) {
+            lanes[lane_count] = &groups[order[k + lane_count]];
+            lane_count++;
+        }
+        ContactChunk& chunk = world.SolverChunks[chunks++];
+        chunk.FirstStep = steps;
+        chunk.Lanes = static_cast<int16_t>(lane_count);
+        chunk.PassesLeft = lanes[0]->PassesLeft;
+        chunk.Wave = waves[k];
+        int longest = 0;
+        for (int l = 0; l < 4; l++) {
+            const Contact& c = world.Contacts[lanes[l < lane_count ? l : 0]->First];
+            chunk.Bodies[l][0] = static_cast<int16_t>(c.BodyA - world.Bodies);
+            chunk.Bodies[l][1] = static_cast<int16_t>(c.BodyB - world.Bodies);
+            chunk.Counts[l] = l < lane_count ? lanes[l]->Count : 0;
+            if (chunk.Counts[l] > longest) longest = chunk.Counts[l];
+        }
+        chunk.Steps = static_cast<int16_t>(longest);
+        for (int s = 0; s < longest; s++)
+            fill_step(world, world.SolverSteps[steps++], lanes, lane_count, s);
+        k += lane_count;
+    }
+    world.SolverChunkCount = chunks;
+    for (int i = 0; i < chunks; i++) world.SolverLiveChunks[i] = static_cast<int16_t>(i);
+    world.SolverLiveChunkCount = chunks;
+}
+
 void prepare_solver(PhysicsWorld& world) {
     const Body* bodies[2 * MaxJoints];
     int n = 0;
@@ -246,49 +455,9 @@ void prepare_solver(PhysicsWorld& world) {
     int16_t order[MaxJoints];
     wave_order(bodies, n, world.Bodies, order);
     prepare_solver_joints(world, order);
-    for (int i = 0; i < world.ContactCount; i++) {
-        Contact& c = world.Contacts[i];
-        c.OffsetA = vec3_sub(c.Point, c.BodyA->Position);
-        c.OffsetB = vec3_sub(c.Point, c.BodyB->Position);
-        c.InverseK = mat3_inverse(
-            mat3_add(response_matrix(*c.BodyA, c.Point), response_matrix(*c.BodyB, c.Point)));
-        SolverContact& s = world.SolverContacts[i];
-        to_floats(s.OffsetA, c.OffsetA);
-        to_floats(s.OffsetB, c.OffsetB);
-        to_floats(s.Normal, c.Normal);
-        to_floats(s.Impulse, c.Impulse);
-        const float* k = c.InverseK.m;
-        to_floats(s.K0, Vec3{k[0], k[3], k[6]});
-        to_floats(s.K1, Vec3{k[1], k[4], k[7]});
-        to_floats(s.K2, Vec3{k[2], k[5], k[8]});
-    }
+    prepare_contact_chunks(world);
     prepare_joint_drives(world);
     load_solver_bodies(world);
-}
-
-int list_contact_groups(const PhysicsWorld& world, ContactGroup* groups) {
-    int count = 0;
-    int i = 0;
-    while (i < world.ContactCount) {
-        const Contact& first = world.Contacts[i];
-        int n = 1;
-        while (i + n < world.ContactCount && world.Contacts[i + n].BodyA == first.BodyA &&
-               world.Contacts[i + n].BodyB == first.BodyB &&
-               world.Contacts[i + n].PassesLeft == first.PassesLeft)
-            n++;
-        if (first.PassesLeft > 0)
-            groups[count++] = ContactGroup{static_cast<int16_t>(i), static_cast<int16_t>(n)};
-        i += n;
-    }
-    return count;
-}
-
-int solve_contact_pass(PhysicsWorld& world, ContactGroup* groups, int count, int pass) {
-    for (int k = 0; k < count;) k += solve_groups_at(world, groups, k, count, pass);
-    int kept = 0;
-    for (int k = 0; k < count; k++)
-        if (world.Contacts[groups[k].First].PassesLeft > 0) groups[kept++] = groups[k];
-    return kept;
 }
 
 void collide_and_solve(PhysicsWorld& world) {
@@ -296,19 +465,14 @@ void collide_and_solve(PhysicsWorld& world) {
     world.PenetrationCount = 0;
     detect_collisions(world);
     prepare_solver(world);
-    ContactGroup live[MaxContacts];
-    int live_count = list_contact_groups(world, live);
     for (int pass = 0; pass < SolverPasses; pass++) {
-        live_count = solve_contact_pass(world, live, live_count, pass);
+        solve_contact_pass(world, pass);
         solve_joint_pass(world);
         apply_joint_drives(world);
     }
     store_solver_bodies(world);
     finish_solver_joints(world);
-    for (int i = 0; i < world.ContactCount; i++) {
-        const float* impulse = world.SolverContacts[i].Impulse;
-        world.Contacts[i].Impulse = Vec3{impulse[0], impulse[1], impulse[2]};
-    }
+    finish_contact_chunks(world);
     process_impacts(world);
     for (int i = 0; i < world.PenetrationCount; i++) {
         PenetrationImpulse& p = world.Penetrations[i];

@@ -17,20 +17,14 @@ void collide_and_solve(PhysicsWorld& world);
 // the contacts' offsets and effective masses, the joints' once-a-tick part
 // and the drives' turns.
 void prepare_solver(PhysicsWorld& world);
-// A run of contacts, one after another in Contacts, of one pair of bodies
-// with the same passes left: a pass solves them with both bodies' motion at
-// hand. Contacts are solved in their order all the same.
-struct ContactGroup {
-    int16_t First, Count;
-};
-// The groups of the contacts with passes left, in order; returns how many.
-int list_contact_groups(const PhysicsWorld& world, ContactGroup* groups);
-// One pass over the listed groups. Those left with no passes are dropped
-// from the list, the rest keep their order; returns how many remain.
-int solve_contact_pass(PhysicsWorld& world, ContactGroup* groups, int count, int pass);
+// One contact pass: every contact chunk with passes left, in wave order.
+void solve_contact_pass(PhysicsWorld& world, int pass);
 // One pass over the joints whose two bodies are both in the world.
 void solve_joint_pass(PhysicsWorld& world);
 
+// The contacts' accumulated impulses and passes left, back from the chunks
+// to Contacts after the last pass.
+void finish_contact_chunks(PhysicsWorld& world);
 // The passes work on a copy of the bodies' motion (PhysicsWorld's
 // SolverBodies), made at the end of prepare_solver and written back to the
 // bodies after the last pass.

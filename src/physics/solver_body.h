@@ -30,10 +30,28 @@ struct alignas(16) SolverJoint {
     int16_t Joint; // index in Joints
 };
 
-// A contact as the passes read and write it.
-struct alignas(16) SolverContact {
-    float OffsetA[4], OffsetB[4], Normal[4], Impulse[4];
-    float K0[4], K1[4], K2[4]; // InverseK's columns
+// One step of a contact chunk (solver.cpp): up to four contacts side by
+// side, lane l holding a contact of the chunk's group l; each field is four
+// floats, one a lane.
+struct alignas(16) ContactStep {
+    float OffsetA[3][4], OffsetB[3][4]; // x, y, z of the point less each body's Position
+    float Normal[3][4];
+    float Impulse[3][4]; // accumulated; read and written by the passes
+    float K[9][4];       // InverseK, element (r, j) at 3r + j
+    int32_t Active[4];   // -1 in a lane that holds a contact, 0 in one whose group has ended
+    int16_t Contact[4];  // the lane's contact in Contacts
+};
+
+// Up to four groups of contacts, each a pair's run in Contacts, that share no
+// movable body: solved side by side, step k holding contact k of each.
+struct ContactChunk {
+    int32_t FirstStep;    // its steps in SolverSteps, Steps of them
+    int16_t Steps;        // the longest group's contacts
+    int16_t Lanes;        // groups, 1 to 4
+    int32_t PassesLeft;   // of every contact in it
+    int32_t Wave;         // chunks of one wave share no movable body
+    int16_t Bodies[4][2]; // body indices, A and B, of each lane's group; unused lanes repeat lane 0
+    int16_t Counts[4];    // contacts of each lane's group; 0 for an unused lane
 };
 
 // A drive as the passes read it.
