@@ -43,6 +43,11 @@ void prepare_solver_joints(PhysicsWorld& world, const int16_t* order) {
         SolverJoint& s = world.SolverJointRows[i];
         to_floats(s.OffsetA, j.OffsetA);
         to_floats(s.OffsetB, j.OffsetB);
+        F4 ra = load(s.OffsetA), rb = load(s.OffsetB);
+        store(s.OffsetAYzx, yzx(ra));
+        store(s.OffsetAZxy, zxy(ra));
+        store(s.OffsetBYzx, yzx(rb));
+        store(s.OffsetBZxy, zxy(rb));
         to_floats(s.Drift, j.Drift);
         const float* k = j.InverseK.m;
         to_floats(s.K0, Vec3{k[0], k[3], k[6]});
@@ -50,6 +55,10 @@ void prepare_solver_joints(PhysicsWorld& world, const int16_t* order) {
         to_floats(s.K2, Vec3{k[2], k[5], k[8]});
         to_floats(s.TwistAxis, j.TwistAxis);
         to_floats(s.ConeAxis, j.ConeAxis);
+        store(s.MassA, splat(j.BodyA->InverseMass));
+        store(s.InertiaA, splat(j.BodyA->InverseInertia));
+        store(s.MassB, splat(j.BodyB->InverseMass));
+        store(s.InertiaB, splat(j.BodyB->InverseInertia));
         s.RowScale = j.RowScale;
         s.ConeImpulse = j.ConeImpulse;
         s.TwistImpulse = j.TwistImpulse;
@@ -71,41 +80,48 @@ void finish_solver_joints(PhysicsWorld& world) {
 
 // One-sided angular row, as in solve_joint.
 [[gnu::always_inline]] static inline void angular_row(float row_scale, const SolverBody& a,
-                                                      const SolverBody& b, F4& wa, F4& wb, F4 axis,
+                                                      const SolverBody& b, F4 inertia_a,
+                                                      F4 inertia_b, F4& wa, F4& wb, F4 axis,
                                                       float& accumulated) {
     float next = row_scale * dot(_mm_sub_ps(wa, wb), axis) + accumulated;
     if (!(next >= 0.0f)) next = 0.0f;
     float delta = next - accumulated;
     accumulated = next;
-    if (!a.Fixed)
-        wa = _mm_sub_ps(wa, _mm_mul_ps(_mm_mul_ps(axis, splat(delta)), splat(a.InverseInertia)));
+    if (!a.Fixed) wa = _mm_sub_ps(wa, _mm_mul_ps(_mm_mul_ps(axis, splat(delta)), inertia_a));
     if (!b.Fixed)
-        wb = _mm_sub_ps(
-            wb, _mm_mul_ps(_mm_mul_ps(negate(axis), splat(delta)), splat(b.InverseInertia)));
+        wb = _mm_sub_ps(wb, _mm_mul_ps(_mm_mul_ps(negate(axis), splat(delta)), inertia_b));
 }
 
 [[gnu::always_inline]] static inline void solve_joint_row(SolverJoint& j, SolverBody* bodies) {
     SolverBody& a = bodies[j.A];
     SolverBody& b = bodies[j.B];
     F4 va = load(a.V), wa = load(a.W), vb = load(b.V), wb = load(b.W);
-    F4 ra = load(j.OffsetA), rb = load(j.OffsetB);
+    F4 ra_yzx = load(j.OffsetAYzx), ra_zxy = load(j.OffsetAZxy);
+    F4 rb_yzx = load(j.OffsetBYzx), rb_zxy = load(j.OffsetBZxy);
     F4 zero = _mm_setzero_ps();
-    F4 ua = a.Fixed ? zero : _mm_add_ps(va, cross(ra, wa));
-    F4 ub = b.Fixed ? zero : _mm_add_ps(vb, cross(rb, wb));
+    F4 ua = a.Fixed ? zero : _mm_add_ps(va, cross_turned(ra_yzx, ra_zxy, wa));
+    F4 ub = b.Fixed ? zero : _mm_add_ps(vb, cross_turned(rb_yzx, rb_zxy, wb));
     F4 impulse = mul_columns(load(j.K0), load(j.K1), load(j.K2),
                              _mm_sub_ps(_mm_sub_ps(ua, ub), load(j.Drift)));
+    F4 inertia_a = load(j.InertiaA), inertia_b = load(j.InertiaB);
     if (!a.Fixed) {
         F4 neg = negate(impulse);
-        wa = _mm_sub_ps(wa, _mm_mul_ps(cross(ra, neg), splat(a.InverseInertia)));
-        va = _mm_add_ps(va, _mm_mul_ps(neg, splat(a.InverseMass)));
+        wa = _mm_sub_ps(wa, _mm_mul_ps(cross_turned(ra_yzx, ra_zxy, neg), inertia_a));
+        va = _mm_add_ps(va, _mm_mul_ps(neg, load(j.MassA)));
     }
     if (!b.Fixed) {
-        wb = _mm_sub_ps(wb, _mm_mul_ps(cross(rb, impulse), splat(b.InverseInertia)));
-        vb = _mm_add_ps(vb, _mm_mul_ps(impulse, splat(b.InverseMass)));
+        wb = _mm_sub_ps(wb, _mm_mul_ps(cross_turned(rb_yzx, rb_zxy, impulse), inertia_b));
+        vb = _mm_add_ps(vb, _mm_mul_ps(impulse, load(j.MassB)));
     }
-    if (j.Limits & 4) angular_row(j.RowScale, a, b, wa, wb, load(j.TwistAxis), j.TwistImpulse);
-    if (j.Limits & 1) angular_row(j.RowScale, a, b, wa, wb, load(j.ConeAxis), j.ConeImpulse);
-    if (j.Limits & 2) angular_row(j.RowScale, a, b, wa, wb, load(j.TwistAxis), j.TwistImpulse);
+    if (j.Limits & 4)
+        angular_row(j.RowScale, a, b, inertia_a, inertia_b, wa, wb, load(j.TwistAxis),
+                    j.TwistImpulse);
+    if (j.Limits & 1)
+        angular_row(j.RowScale, a, b, inertia_a, inertia_b, wa, wb, load(j.ConeAxis),
+                    j.ConeImpulse);
+    if (j.Limits & 2)
+        angular_row(j.RowScale, a, b, inertia_a, inertia_b, wa, wb, load(j.TwistAxis),
+                    j.TwistImpulse);
     if (!a.Fixed) {
         store(a.V, va);
         store(a.W, wa);
