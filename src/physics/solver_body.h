@@ -32,6 +32,7 @@ struct alignas(16) SolverJoint {
     int32_t Limits;
     int16_t A, B;  // body indices
     int16_t Joint; // index in Joints
+    int16_t Kind;  // Limits when neither body is static, else 8
 };
 
 // One step of a contact chunk (solver.cpp): up to four contacts side by

@@ -32,6 +32,8 @@ void store_solver_bodies(PhysicsWorld& world) {
     }
 }
 
+constexpr int GenericKind = 8;
+
 static int16_t body_index(const PhysicsWorld& world, const Body* b) {
     return static_cast<int16_t>(b - world.Bodies);
 }
@@ -63,6 +65,8 @@ void prepare_solver_joints(PhysicsWorld& world, const int16_t* order) {
         s.ConeImpulse = j.ConeImpulse;
         s.TwistImpulse = j.TwistImpulse;
         s.Limits = j.ActiveLimits;
+        s.Kind = static_cast<int16_t>(j.BodyA->Fixed || j.BodyB->Fixed ? GenericKind
+                                                                       : j.ActiveLimits & 7);
         s.A = body_index(world, j.BodyA);
         s.B = body_index(world, j.BodyB);
         s.Joint = index;
@@ -79,54 +83,60 @@ void finish_solver_joints(PhysicsWorld& world) {
 }
 
 // One-sided angular row, as in solve_joint.
-[[gnu::always_inline]] static inline void angular_row(float row_scale, const SolverBody& a,
-                                                      const SolverBody& b, F4 inertia_a,
-                                                      F4 inertia_b, F4& wa, F4& wb, F4 axis,
-                                                      float& accumulated) {
-    float next = row_scale * dot(_mm_sub_ps(wa, wb), axis) + accumulated;
-    if (!(next >= 0.0f)) next = 0.0f;
-    float delta = next - accumulated;
-    accumulated = next;
-    if (!a.Fixed) wa = _mm_sub_ps(wa, _mm_mul_ps(_mm_mul_ps(axis, splat(delta)), inertia_a));
-    if (!b.Fixed)
+[[gnu::always_inline]] static inline void angular_row(float row_scale, bool fixed_a, bool fixed_b,
+                                                      F4 inertia_a, F4 inertia_b, F4& wa, F4& wb,
+                                                      F4 axis, float& accumulated) {
+    // next, or +0 where !(next >= 0), without a branch.
+    F4 next = _mm_set_ss(row_scale * dot(_mm_sub_ps(wa, wb), axis) + accumulated);
+    next = _mm_and_ps(_mm_cmpge_ss(next, _mm_setzero_ps()), next);
+    float delta = _mm_cvtss_f32(next) - accumulated;
+    accumulated = _mm_cvtss_f32(next);
+    if (!fixed_a) wa = _mm_sub_ps(wa, _mm_mul_ps(_mm_mul_ps(axis, splat(delta)), inertia_a));
+    if (!fixed_b)
         wb = _mm_sub_ps(wb, _mm_mul_ps(_mm_mul_ps(negate(axis), splat(delta)), inertia_b));
 }
 
+// solve_joint on a row. A row's Kind below GenericKind is its limits, and
+// neither body is static: the joint's branches are settled here.
+template <int Kind>
 [[gnu::always_inline]] static inline void solve_joint_row(SolverJoint& j, SolverBody* bodies) {
+    constexpr bool generic = Kind == GenericKind;
     SolverBody& a = bodies[j.A];
     SolverBody& b = bodies[j.B];
+    const int limits = generic ? j.Limits : Kind;
+    const bool fixed_a = generic && a.Fixed, fixed_b = generic && b.Fixed;
     F4 va = load(a.V), wa = load(a.W), vb = load(b.V), wb = load(b.W);
     F4 ra_yzx = load(j.OffsetAYzx), ra_zxy = load(j.OffsetAZxy);
     F4 rb_yzx = load(j.OffsetBYzx), rb_zxy = load(j.OffsetBZxy);
     F4 zero = _mm_setzero_ps();
-    F4 ua = a.Fixed ? zero : _mm_add_ps(va, cross_turned(ra_yzx, ra_zxy, wa));
-    F4 ub = b.Fixed ? zero : _mm_add_ps(vb, cross_turned(rb_yzx, rb_zxy, wb));
+    F4 ua = fixed_a ? zero : _mm_add_ps(va, cross_turned(ra_yzx, ra_zxy, wa));
+    F4 ub = fixed_b ? zero : _mm_add_ps(vb, cross_turned(rb_yzx, rb_zxy, wb));
     F4 impulse = mul_columns(load(j.K0), load(j.K1), load(j.K2),
                              _mm_sub_ps(_mm_sub_ps(ua, ub), load(j.Drift)));
     F4 inertia_a = load(j.InertiaA), inertia_b = load(j.InertiaB);
-    if (!a.Fixed) {
+    if (!fixed_a) {
         F4 neg = negate(impulse);
         wa = _mm_sub_ps(wa, _mm_mul_ps(cross_turned(ra_yzx, ra_zxy, neg), inertia_a));
         va = _mm_add_ps(va, _mm_mul_ps(neg, load(j.MassA)));
     }
-    if (!b.Fixed) {
+    if (!fixed_b) {
         wb = _mm_sub_ps(wb, _mm_mul_ps(cross_turned(rb_yzx, rb_zxy, impulse), inertia_b));
         vb = _mm_add_ps(vb, _mm_mul_ps(impulse, load(j.MassB)));
     }
-    if (j.Limits & 4)
-        angular_row(j.RowScale, a, b, inertia_a, inertia_b, wa, wb, load(j.TwistAxis),
+    if (limits & 4)
+        angular_row(j.RowScale, fixed_a, fixed_b, inertia_a, inertia_b, wa, wb, load(j.TwistAxis),
                     j.TwistImpulse);
-    if (j.Limits & 1)
-        angular_row(j.RowScale, a, b, inertia_a, inertia_b, wa, wb, load(j.ConeAxis),
+    if (limits & 1)
+        angular_row(j.RowScale, fixed_a, fixed_b, inertia_a, inertia_b, wa, wb, load(j.ConeAxis),
                     j.ConeImpulse);
-    if (j.Limits & 2)
-        angular_row(j.RowScale, a, b, inertia_a, inertia_b, wa, wb, load(j.TwistAxis),
+    if (limits & 2)
+        angular_row(j.RowScale, fixed_a, fixed_b, inertia_a, inertia_b, wa, wb, load(j.TwistAxis),
                     j.TwistImpulse);
-    if (!a.Fixed) {
+    if (!fixed_a) {
         store(a.V, va);
         store(a.W, wa);
     }
-    if (!b.Fixed) {
+    if (!fixed_b) {
         store(b.V, vb);
         store(b.W, wb);
     }
@@ -135,7 +145,38 @@ void finish_solver_joints(PhysicsWorld& world) {
 void solve_joint_pass(PhysicsWorld& world) {
     SolverJoint* rows = world.SolverJointRows;
     SolverBody* bodies = world.SolverBodies;
-    for (int i = 0; i < world.SolverJointCount; i++) solve_joint_row(rows[i], bodies);
+    for (int i = 0; i < world.SolverJointCount; i++) {
+        SolverJoint& j = rows[i];
+        switch (j.Kind) {
+        case 0:
+            solve_joint_row<0>(j, bodies);
+            break;
+        case 1:
+            solve_joint_row<1>(j, bodies);
+            break;
+        case 2:
+            solve_joint_row<2>(j, bodies);
+            break;
+        case 3:
+            solve_joint_row<3>(j, bodies);
+            break;
+        case 4:
+            solve_joint_row<4>(j, bodies);
+            break;
+        case 5:
+            solve_joint_row<5>(j, bodies);
+            break;
+        case 6:
+            solve_joint_row<6>(j, bodies);
+            break;
+        case 7:
+            solve_joint_row<7>(j, bodies);
+            break;
+        default:
+            solve_joint_row<GenericKind>(j, bodies);
+            break;
+        }
+    }
 }
 
 void prepare_solver_drives(PhysicsWorld& world) {
