@@ -62,8 +62,11 @@ struct ContactChunk {
 // A drive as the passes read it.
 struct alignas(16) SolverDrive {
     float Turn[4];
-    float Strength, Factor;
+    float Factor[4];                // in all four floats
+    float InertiaA[4], InertiaB[4]; // the bodies' inverse inertias, in all four floats
+    float Strength, StrengthSquared;
     int16_t A, B;
+    int16_t Fixed; // 1: a body is static
 };
 
 namespace simd {

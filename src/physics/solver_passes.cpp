@@ -192,35 +192,47 @@ void prepare_solver_drives(PhysicsWorld& world) {
         SolverDrive& s = world.SolverDrives[i];
         to_floats(s.Turn, d.Turn);
         s.Strength = d.Drive->Strength;
-        s.Factor = d.Factor;
-        s.A = body_index(world, d.Joint->BodyA);
-        s.B = body_index(world, d.Joint->BodyB);
+        s.StrengthSquared = s.Strength * s.Strength;
+        store(s.Factor, splat(d.Factor));
+        const Body& a = *d.Joint->BodyA;
+        const Body& b = *d.Joint->BodyB;
+        store(s.InertiaA, splat(a.InverseInertia));
+        store(s.InertiaB, splat(b.InverseInertia));
+        s.A = body_index(world, &a);
+        s.B = body_index(world, &b);
+        s.Fixed = a.Fixed || b.Fixed;
     }
 }
 
 // The drive law of drive_joint: the turn less the relative spin, limited to
 // the strength, times the factor, -T to A and +T to B.
+// Generic: a body may be static.
+template <bool Generic>
 [[gnu::always_inline]] static inline void apply_drive(const SolverDrive& d, SolverBody* bodies) {
     SolverBody& a = bodies[d.A];
     SolverBody& b = bodies[d.B];
     F4 wa = load(a.W), wb = load(b.W);
     F4 v = _mm_sub_ps(load(d.Turn), _mm_sub_ps(wa, wb));
     float len2 = dot(v, v);
-    float strength = d.Strength;
-    if (len2 > strength * strength) {
+    if (len2 > d.StrengthSquared) {
         float len = float_sqrt(len2);
-        v = _mm_mul_ps(v, splat(strength));
+        v = _mm_mul_ps(v, splat(d.Strength));
         v = _mm_div_ps(v, splat(len));
     }
-    F4 t = _mm_mul_ps(v, splat(d.Factor));
-    if (!a.Fixed) store(a.W, _mm_sub_ps(wa, _mm_mul_ps(negate(t), splat(a.InverseInertia))));
-    if (!b.Fixed) store(b.W, _mm_sub_ps(wb, _mm_mul_ps(t, splat(b.InverseInertia))));
+    F4 t = _mm_mul_ps(v, load(d.Factor));
+    if (!Generic || !a.Fixed) store(a.W, _mm_sub_ps(wa, _mm_mul_ps(negate(t), load(d.InertiaA))));
+    if (!Generic || !b.Fixed) store(b.W, _mm_sub_ps(wb, _mm_mul_ps(t, load(d.InertiaB))));
 }
 
 void apply_joint_drives(PhysicsWorld& world) {
     const SolverDrive* drives = world.SolverDrives;
     SolverBody* bodies = world.SolverBodies;
-    for (int i = 0; i < world.DrivenJointCount; i++) apply_drive(drives[i], bodies);
+    for (int i = 0; i < world.DrivenJointCount; i++) {
+        if (drives[i].Fixed)
+            apply_drive<true>(drives[i], bodies);
+        else
+            apply_drive<false>(drives[i], bodies);
+    }
 }
 
 } // namespace bb
