@@ -1,6 +1,8 @@
 #include "game/text_queue.h"
 
+#include <cstddef>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace bb {
 
@@ -78,27 +80,39 @@ Vec3 text_point_to_world(const TextFrame& frame, float x, float y) {
     return phased_point_to_world(frame, text_phases(frame), x, y);
 }
 
-static void push_vertex(TextQueueState& queue, Vec3 p, uint32_t colour, float u, float v) {
-    queue.Vertices[queue.Count++] = TextVertex{p.x, p.y, p.z, colour, u, v};
+// A corner as the vertex's first four fields: x, y, z and the colour's bits.
+static inline __m128 corner_with_colour(Vec3 p, Vec3 s, __m128 colour) {
+    // The sums of vec3_add, lane by lane; the fourth lane is 0 + 0.
+    __m128 sum = _mm_add_ps(_mm_setr_ps(p.x, p.y, p.z, 0.0f), _mm_setr_ps(s.x, s.y, s.z, 0.0f));
+    return _mm_or_ps(sum, colour);
 }
 
 static void push_glyph(TextQueueState& queue, char glyph, Vec3 tl, Vec3 tr, Vec3 bl, Vec3 br,
                        Vec3 o, uint32_t colour, uint32_t black) {
+    static_assert(sizeof(TextVertex) == 24 && offsetof(TextVertex, U) == 16);
     // Codes from 128 up are negative as signed bytes: their rows are negative.
     int code = static_cast<signed char>(glyph);
     float cu = (code & 15) * 0.0625f, cv = (code / 16) * 0.0625f;
     float u1 = cu + 0.0625f, v1 = cv + 0.0625f;
     const Vec3 shifts[3] = {vec3_negate(o), o, Vec3{0, 0, 0}};
+    // The six vertices of a layer: tl, tr, bl, tr, br, bl.
+    const float uv[6][2] = {{cu, cv}, {u1, cv}, {cu, v1}, {u1, cv}, {u1, v1}, {cu, v1}};
+    char* out = reinterpret_cast<char*>(&queue.Vertices[queue.Count]);
     for (int layer = 0; layer < 3; layer++) {
         Vec3 s = shifts[layer];
         uint32_t col = layer == 2 ? colour : black;
-        push_vertex(queue, vec3_add(tl, s), col, cu, cv);
-        push_vertex(queue, vec3_add(tr, s), col, u1, cv);
-        push_vertex(queue, vec3_add(bl, s), col, cu, v1);
-        push_vertex(queue, vec3_add(tr, s), col, u1, cv);
-        push_vertex(queue, vec3_add(br, s), col, u1, v1);
-        push_vertex(queue, vec3_add(bl, s), col, cu, v1);
+        __m128 bits = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, static_cast<int>(col)));
+        const __m128 corners[6] = {
+            corner_with_colour(tl, s, bits), corner_with_colour(tr, s, bits),
+            corner_with_colour(bl, s, bits), corner_with_colour(tr, s, bits),
+            corner_with_colour(br, s, bits), corner_with_colour(bl, s, bits)};
+        for (int k = 0; k < 6; k++) {
+            _mm_storeu_ps(reinterpret_cast<float*>(out), corners[k]);
+            std::memcpy(out + 16, uv[k], 8);
+            out += 24;
+        }
     }
+    queue.Count += 18;
 }
 
 void draw_text(TextQueueState& queue, const TextFrame& frame, float x, float y, const char* text,
