@@ -44,34 +44,60 @@ static Vec3 phased_point_to_world(const TextFrame& frame, TextPhases phases, flo
 }
 
 // Each point's wobble is a chain of six dependent sines and cosines. Up to
-// sixteen points go through theirs side by side, each with its own
-// operations in its own order, four sines or cosines at a time: the chains
-// of four groups of four overlap.
+// sixteen points go through theirs side by side, four to a vector, each lane
+// with its own point's operations in the scalar order above: the chains of
+// four groups of four overlap.
 static void phased_points_to_world(const TextFrame& frame, TextPhases phases, const float* xs,
                                    const float* ys, Vec3* out, int count) {
-    constexpr int Batch = 16;
+    constexpr int Groups = 4;
+    const float* m = frame.CameraMatrix.m;
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), ten = _mm_set1_ps(10.0f);
+    const __m128 step = _mm_set1_ps(0.004f);
+    const __m128 a = _mm_set1_ps(phases.A), b = _mm_set1_ps(phases.B);
     int i = 0;
     while (count - i >= 4) {
-        int n = (count - i < Batch ? count - i : Batch) & ~3;
-        Vec3 p[Batch], w[Batch];
-        float args[Batch], values[Batch];
-        for (int k = 0; k < n; k++) {
-            p[k] = Vec3{xs[i + k], ys[i + k], 1.0f};
-            w[k] = vec3_normalized(p[k]);
-            w[k].z = 1.0f;
+        int n = (count - i) / 4 < Groups ? (count - i) / 4 : Groups;
+        __m128 x[Groups], y[Groups], wx[Groups], wy[Groups];
+        alignas(16) float args[Groups][4], values[Groups][4];
+        for (int g = 0; g < n; g++) {
+            x[g] = _mm_loadu_ps(xs + i + 4 * g);
+            y[g] = _mm_loadu_ps(ys + i + 4 * g);
+            // vec3_normalize of (x, y, 1).
+            __m128 len2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x[g], x[g]), _mm_mul_ps(y[g], y[g])),
+                                     _mm_mul_ps(one, one));
+            __m128 len = _mm_sqrt_ps(len2);
+            __m128 k = _mm_andnot_ps(_mm_cmpeq_ps(len, zero), _mm_div_ps(one, len));
+            wx[g] = _mm_mul_ps(x[g], k);
+            wy[g] = _mm_mul_ps(y[g], k);
         }
         for (int round = 0; round < 3; round++) {
-            for (int k = 0; k < n; k++) args[k] = 10.0f * w[k].y + phases.B;
-            for (int k = 0; k < n; k += 4) float_sin4(args + k, values + k);
-            for (int k = 0; k < n; k++) w[k].x = w[k].x + 0.004f * values[k];
-            for (int k = 0; k < n; k++) args[k] = 10.0f * w[k].x + phases.A;
-            for (int k = 0; k < n; k += 4) float_cos4(args + k, values + k);
-            for (int k = 0; k < n; k++) w[k].y = w[k].y + 0.004f * values[k];
+            for (int g = 0; g < n; g++)
+                _mm_store_ps(args[g], _mm_add_ps(_mm_mul_ps(ten, wy[g]), b));
+            for (int g = 0; g < n; g++) float_sin4(args[g], values[g]);
+            for (int g = 0; g < n; g++)
+                wx[g] = _mm_add_ps(wx[g], _mm_mul_ps(step, _mm_load_ps(values[g])));
+            for (int g = 0; g < n; g++)
+                _mm_store_ps(args[g], _mm_add_ps(_mm_mul_ps(ten, wx[g]), a));
+            for (int g = 0; g < n; g++) float_cos4(args[g], values[g]);
+            for (int g = 0; g < n; g++)
+                wy[g] = _mm_add_ps(wy[g], _mm_mul_ps(step, _mm_load_ps(values[g])));
         }
-        for (int k = 0; k < n; k++)
-            out[i + k] = vec3_add(frame.CameraPosition,
-                                  mat3_transpose_mul_vec(vec3_add(p[k], w[k]), frame.CameraMatrix));
-        i += n;
+        for (int g = 0; g < n; g++) {
+            // vec3_add(p, w) with w.z = 1, then mat3_transpose_mul_vec and
+            // the camera's position.
+            __m128 vx = _mm_add_ps(x[g], wx[g]), vy = _mm_add_ps(y[g], wy[g]);
+            __m128 vz = _mm_add_ps(one, one);
+            alignas(16) float world[3][4];
+            for (int r = 0; r < 3; r++) {
+                __m128 t = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(m[r]), vx),
+                                                 _mm_mul_ps(_mm_set1_ps(m[3 + r]), vy)),
+                                      _mm_mul_ps(_mm_set1_ps(m[6 + r]), vz));
+                _mm_store_ps(world[r], _mm_add_ps(_mm_set1_ps((&frame.CameraPosition.x)[r]), t));
+            }
+            for (int l = 0; l < 4; l++)
+                out[i + 4 * g + l] = Vec3{world[0][l], world[1][l], world[2][l]};
+        }
+        i += 4 * n;
     }
     for (; i < count; i++) out[i] = phased_point_to_world(frame, phases, xs[i], ys[i]);
 }
