@@ -1,4 +1,5 @@
 #include "game/arena.h"
+#include "physics/body_mechanics.h"
 #include "physics/independent.h"
 #include "physics/joint.h"
 #include "physics/physics_world.h"
@@ -219,11 +220,12 @@ TEST(WaveOrder, BoutRowsHoldEveryJointAndDriveOnce) {
     EXPECT_EQ(p.DrivenJointCount, 28);
 }
 
-// The passes solve joints and drives several side by side, each in the
-// arithmetic of solve_joint and drive_joint. A tree of joints with every mix
-// of limits, static bodies at either end and drives both held by their
-// strength and not: after every pass each body's motion, and at the end every
-// accumulated limit impulse, must be the bits the one-at-a-time laws give.
+// The passes take joints and drives in wave order from rows made once a
+// tick, the effective masses four joints at a time. A tree of joints with
+// every mix of limits, static bodies at either end and drives both held by
+// their strength and not: the effective masses must be prepare_joint's bits,
+// and after every pass each body's motion, and at the end every accumulated
+// limit impulse, the bits of solve_joint and drive_joint one at a time.
 TEST(JointPasses, MatchTheOneAtATimeLawsToTheBit) {
     std::unique_ptr<World> w = new_world();
     PhysicsWorld& p = w->Physics;
@@ -280,6 +282,15 @@ TEST(JointPasses, MatchTheOneAtATimeLawsToTheBit) {
     int seen[8] = {};
     for (int i = 0; i < p.JointCount; i++) seen[p.Joints[i].ActiveLimits & 7]++;
     for (int limits : {0, 1, 2, 3, 4, 5}) EXPECT_GT(seen[limits], 0) << "limits " << limits;
+    // The effective masses, made four joints at a time, are prepare_joint's.
+    for (int i = 0; i < p.JointCount; i++) {
+        const Joint& j = p.Joints[i];
+        Mat3 k = mat3_inverse(mat3_add(response_matrix(*j.BodyA, j.WorldAnchorA),
+                                       response_matrix(*j.BodyB, j.WorldAnchorB)));
+        for (int e = 0; e < 9; e++)
+            EXPECT_EQ(std::bit_cast<uint32_t>(j.InverseK.m[e]), std::bit_cast<uint32_t>(k.m[e]))
+                << "joint " << i << " element " << e;
+    }
 
     auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
     auto same = [&](const float* s, Vec3 v) {
