@@ -68,13 +68,16 @@ static void prepare_joint_motion(Joint& j) {
     } else {
         float theta = angle_atan2(float_sqrt(f), vec3_dot(a1, b1));
         Vec3 a2s = a2;
-        vec3_rotate_axis(a2s, g, float_cos(-theta), float_sin(-theta));
+        float sine, cosine;
+        float_sincos(-theta, sine, cosine);
+        vec3_rotate_axis(a2s, g, cosine, sine);
         float t = vec3_length_squared(o);
         if (t > j.TwistLimit) {
             j.ActiveLimits |= 2;
             Vec3 k = vec3_cross(a2s, b2);
             float half = theta / 2.0f;
-            vec3_rotate_axis(k, g, float_cos(half), float_sin(half));
+            float_sincos(half, sine, cosine);
+            vec3_rotate_axis(k, g, cosine, sine);
             vec3_normalize(k);
             j.TwistAxis = k;
             float st = (float_sqrt(t) - float_sqrt(j.TwistLimit)) * 0.04f / s + j.TwistImpulse;
