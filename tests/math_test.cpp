@@ -171,8 +171,9 @@ TEST(VectorMath, SinAndCosGiveTheDoubleLibrarysBits) {
     }
 }
 
-// Four at a time, each lane as one at a time (checked once for every float);
-// here every 1021st pattern, the specials, and lanes that mix them.
+// Four at a time, and a sine with its cosine, each as one at a time
+// (checked once for every float); here every 1021st pattern, the specials,
+// and lanes that mix them.
 TEST(VectorMath, FourSinesAndCosinesAtOnceAreTheSameBits) {
     auto check = [](const float* a) {
         float sines[4], cosines[4];
@@ -182,6 +183,10 @@ TEST(VectorMath, FourSinesAndCosinesAtOnceAreTheSameBits) {
             float s = float_sin(a[l]), c = float_cos(a[l]);
             ASSERT_EQ(0, std::memcmp(&s, &sines[l], sizeof s)) << a[l];
             ASSERT_EQ(0, std::memcmp(&c, &cosines[l], sizeof c)) << a[l];
+            float both_s, both_c;
+            float_sincos(a[l], both_s, both_c);
+            ASSERT_EQ(0, std::memcmp(&s, &both_s, sizeof s)) << a[l];
+            ASSERT_EQ(0, std::memcmp(&c, &both_c, sizeof c)) << a[l];
         }
     };
     for (uint64_t bits = 0; bits < (1ull << 32); bits += 4 * 1021) {

@@ -1,9 +1,13 @@
 #include "game/arena.h"
+#include "physics/body_mechanics.h"
 #include "physics/independent.h"
 #include "physics/joint.h"
+#include "physics/physics_world.h"
+#include "physics/solver.h"
 #include "physics/world_step.h"
 #include "physics_fixture.h"
 
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -214,4 +218,108 @@ TEST(WaveOrder, BoutRowsHoldEveryJointAndDriveOnce) {
     for (int i = 0; i < p.SolverJointCount; i++) seen[p.SolverJointRows[i].Joint]++;
     for (int i = 0; i < p.JointCount; i++) EXPECT_EQ(seen[i], 1) << "joint " << i;
     EXPECT_EQ(p.DrivenJointCount, 28);
+}
+
+// The passes take joints and drives in wave order from rows made once a
+// tick, the effective masses four joints at a time. A tree of joints with
+// every mix of limits, static bodies at either end and drives both held by
+// their strength and not: the effective masses must be prepare_joint's bits,
+// and after every pass each body's motion, and at the end every accumulated
+// limit impulse, the bits of solve_joint and drive_joint one at a time.
+TEST(JointPasses, MatchTheOneAtATimeLawsToTheBit) {
+    std::unique_ptr<World> w = new_world();
+    PhysicsWorld& p = w->Physics;
+    Body* ground = make_box(p, 10, -1, 10, 0, -25, 0, 0, 1);
+    make_static(*ground);
+    Body* m[12];
+    for (int i = 0; i < 12; i++) {
+        m[i] = make_box(p, 1, -1, 1, 2.5f * (i % 4), 2.0f * (i / 4), 0.3f * i, 0, 1);
+        m[i]->Velocity = Vec3{0.01f * (i % 3), -0.02f + 0.003f * i, 0.005f * (i % 5)};
+        m[i]->AngularVelocity = Vec3{0.02f - 0.004f * i, 0.01f * (i % 2), -0.015f + 0.002f * i};
+    }
+    // Limits 0 none, 1 cone, 2 twist limit, 3 both, 4 twist lock, 5 lock and cone.
+    struct Spec {
+        Body* a;
+        Body* b;
+        int limits;
+    };
+    const Spec specs[] = {
+        {m[0], m[1], 0},   {m[1], m[2], 1},  {m[2], m[3], 2},   {m[1], m[4], 3},
+        {m[4], m[5], 4},   {m[0], m[6], 5},  {m[6], m[7], 1},   {m[7], ground, 1},
+        {ground, m[8], 4}, {m[8], m[9], 3},  {m[9], m[10], 0},  {m[10], m[11], 5},
+        {m[3], ground, 0}, {m[5], m[11], 2}, {ground, m[2], 3},
+    };
+    for (const Spec& s : specs) {
+        Joint& j = p.Joints[p.JointCount++];
+        j = Joint{};
+        j.BodyA = s.a;
+        j.BodyB = s.b;
+        j.AnchorA = {0.3f, -1, 0.2f};
+        j.AnchorB = {-0.1f, 1, 0};
+        float cone = s.limits & 1 ? 0.5f : 0.0f;
+        float twist = s.limits & 6 ? 0.7f : 0.0f;
+        j.AxisA = {0, -1, 0};
+        j.AxisB = {float_sin(cone), -float_cos(cone), 0};
+        j.RefA = {1, 0, 0};
+        j.RefB = {float_cos(twist), 0, float_sin(twist)};
+        j.LockTwist = s.limits & 4 ? 1.0f : 0.0f;
+        j.ConeLimit = 0.09f;
+        j.TwistLimit = 0.16f;
+    }
+    rebuild_joint_links(p);
+    JointDrive drives[8];
+    for (int i = 0; i < 8; i++) {
+        drives[i] = JointDrive{vec3_normalized(Vec3{0.2f * i, -1, 0.1f}),
+                               vec3_normalized(Vec3{1, 0.1f * i, -0.2f}), i % 2 ? 1.0f : 0.002f};
+        p.DrivenJoints[p.DrivenJointCount++] = DrivenJoint{&p.Joints[i], &drives[i], {}, 0.0f};
+    }
+    // The first pass's limit impulses start from carried ones.
+    for (int i = 0; i < p.JointCount; i++) {
+        p.Joints[i].ConeImpulse = 0.001f * i;
+        p.Joints[i].TwistImpulse = 0.002f * (i % 3);
+    }
+    prepare_solver(p);
+    int seen[8] = {};
+    for (int i = 0; i < p.JointCount; i++) seen[p.Joints[i].ActiveLimits & 7]++;
+    for (int limits : {0, 1, 2, 3, 4, 5}) EXPECT_GT(seen[limits], 0) << "limits " << limits;
+    // The effective masses, made four joints at a time, are prepare_joint's.
+    for (int i = 0; i < p.JointCount; i++) {
+        const Joint& j = p.Joints[i];
+        Mat3 k = mat3_inverse(mat3_add(response_matrix(*j.BodyA, j.WorldAnchorA),
+                                       response_matrix(*j.BodyB, j.WorldAnchorB)));
+        for (int e = 0; e < 9; e++)
+            EXPECT_EQ(std::bit_cast<uint32_t>(j.InverseK.m[e]), std::bit_cast<uint32_t>(k.m[e]))
+                << "joint " << i << " element " << e;
+    }
+
+    auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+    auto same = [&](const float* s, Vec3 v) {
+        return bits(s[0]) == bits(v.x) && bits(s[1]) == bits(v.y) && bits(s[2]) == bits(v.z);
+    };
+    for (int pass = 0; pass < 6; pass++) {
+        solve_joint_pass(p);
+        apply_joint_drives(p);
+        for (int i = 0; i < p.SolverJointCount; i++) solve_joint(p.Joints[p.SolverJoints[i]]);
+        for (int i = 0; i < p.DrivenJointCount; i++) {
+            const DrivenJoint& d = p.DrivenJoints[i];
+            drive_joint(*d.Joint, *d.Drive, d.Turn);
+        }
+        for (int i = 0; i < p.BodyCount; i++) {
+            const Body& b = p.Bodies[i];
+            if (b.Fixed) continue;
+            EXPECT_TRUE(same(p.SolverBodies[i].V, b.Velocity)) << "pass " << pass << " body " << i;
+            EXPECT_TRUE(same(p.SolverBodies[i].W, b.AngularVelocity))
+                << "pass " << pass << " body " << i;
+        }
+    }
+    float cone[MaxJoints], twist[MaxJoints];
+    for (int i = 0; i < p.JointCount; i++) {
+        cone[i] = p.Joints[i].ConeImpulse;
+        twist[i] = p.Joints[i].TwistImpulse;
+    }
+    finish_solver_joints(p);
+    for (int i = 0; i < p.JointCount; i++) {
+        EXPECT_EQ(bits(p.Joints[i].ConeImpulse), bits(cone[i])) << "joint " << i;
+        EXPECT_EQ(bits(p.Joints[i].TwistImpulse), bits(twist[i])) << "joint " << i;
+    }
 }

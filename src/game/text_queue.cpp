@@ -1,6 +1,8 @@
 #include "game/text_queue.h"
 
+#include <cstddef>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace bb {
 
@@ -42,34 +44,60 @@ static Vec3 phased_point_to_world(const TextFrame& frame, TextPhases phases, flo
 }
 
 // Each point's wobble is a chain of six dependent sines and cosines. Up to
-// sixteen points go through theirs side by side, each with its own
-// operations in its own order, four sines or cosines at a time: the chains
-// of four groups of four overlap.
+// sixteen points go through theirs side by side, four to a vector, each lane
+// with its own point's operations in the scalar order above: the chains of
+// four groups of four overlap.
 static void phased_points_to_world(const TextFrame& frame, TextPhases phases, const float* xs,
                                    const float* ys, Vec3* out, int count) {
-    constexpr int Batch = 16;
+    constexpr int Groups = 4;
+    const float* m = frame.CameraMatrix.m;
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), ten = _mm_set1_ps(10.0f);
+    const __m128 step = _mm_set1_ps(0.004f);
+    const __m128 a = _mm_set1_ps(phases.A), b = _mm_set1_ps(phases.B);
     int i = 0;
     while (count - i >= 4) {
-        int n = (count - i < Batch ? count - i : Batch) & ~3;
-        Vec3 p[Batch], w[Batch];
-        float args[Batch], values[Batch];
-        for (int k = 0; k < n; k++) {
-            p[k] = Vec3{xs[i + k], ys[i + k], 1.0f};
-            w[k] = vec3_normalized(p[k]);
-            w[k].z = 1.0f;
+        int n = (count - i) / 4 < Groups ? (count - i) / 4 : Groups;
+        __m128 x[Groups], y[Groups], wx[Groups], wy[Groups];
+        alignas(16) float args[Groups][4], values[Groups][4];
+        for (int g = 0; g < n; g++) {
+            x[g] = _mm_loadu_ps(xs + i + 4 * g);
+            y[g] = _mm_loadu_ps(ys + i + 4 * g);
+            // vec3_normalize of (x, y, 1).
+            __m128 len2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x[g], x[g]), _mm_mul_ps(y[g], y[g])),
+                                     _mm_mul_ps(one, one));
+            __m128 len = _mm_sqrt_ps(len2);
+            __m128 k = _mm_andnot_ps(_mm_cmpeq_ps(len, zero), _mm_div_ps(one, len));
+            wx[g] = _mm_mul_ps(x[g], k);
+            wy[g] = _mm_mul_ps(y[g], k);
         }
         for (int round = 0; round < 3; round++) {
-            for (int k = 0; k < n; k++) args[k] = 10.0f * w[k].y + phases.B;
-            for (int k = 0; k < n; k += 4) float_sin4(args + k, values + k);
-            for (int k = 0; k < n; k++) w[k].x = w[k].x + 0.004f * values[k];
-            for (int k = 0; k < n; k++) args[k] = 10.0f * w[k].x + phases.A;
-            for (int k = 0; k < n; k += 4) float_cos4(args + k, values + k);
-            for (int k = 0; k < n; k++) w[k].y = w[k].y + 0.004f * values[k];
+            for (int g = 0; g < n; g++)
+                _mm_store_ps(args[g], _mm_add_ps(_mm_mul_ps(ten, wy[g]), b));
+            for (int g = 0; g < n; g++) float_sin4(args[g], values[g]);
+            for (int g = 0; g < n; g++)
+                wx[g] = _mm_add_ps(wx[g], _mm_mul_ps(step, _mm_load_ps(values[g])));
+            for (int g = 0; g < n; g++)
+                _mm_store_ps(args[g], _mm_add_ps(_mm_mul_ps(ten, wx[g]), a));
+            for (int g = 0; g < n; g++) float_cos4(args[g], values[g]);
+            for (int g = 0; g < n; g++)
+                wy[g] = _mm_add_ps(wy[g], _mm_mul_ps(step, _mm_load_ps(values[g])));
         }
-        for (int k = 0; k < n; k++)
-            out[i + k] = vec3_add(frame.CameraPosition,
-                                  mat3_transpose_mul_vec(vec3_add(p[k], w[k]), frame.CameraMatrix));
-        i += n;
+        for (int g = 0; g < n; g++) {
+            // vec3_add(p, w) with w.z = 1, then mat3_transpose_mul_vec and
+            // the camera's position.
+            __m128 vx = _mm_add_ps(x[g], wx[g]), vy = _mm_add_ps(y[g], wy[g]);
+            __m128 vz = _mm_add_ps(one, one);
+            alignas(16) float world[3][4];
+            for (int r = 0; r < 3; r++) {
+                __m128 t = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(m[r]), vx),
+                                                 _mm_mul_ps(_mm_set1_ps(m[3 + r]), vy)),
+                                      _mm_mul_ps(_mm_set1_ps(m[6 + r]), vz));
+                _mm_store_ps(world[r], _mm_add_ps(_mm_set1_ps((&frame.CameraPosition.x)[r]), t));
+            }
+            for (int l = 0; l < 4; l++)
+                out[i + 4 * g + l] = Vec3{world[0][l], world[1][l], world[2][l]};
+        }
+        i += 4 * n;
     }
     for (; i < count; i++) out[i] = phased_point_to_world(frame, phases, xs[i], ys[i]);
 }
@@ -78,27 +106,39 @@ Vec3 text_point_to_world(const TextFrame& frame, float x, float y) {
     return phased_point_to_world(frame, text_phases(frame), x, y);
 }
 
-static void push_vertex(TextQueueState& queue, Vec3 p, uint32_t colour, float u, float v) {
-    queue.Vertices[queue.Count++] = TextVertex{p.x, p.y, p.z, colour, u, v};
+// A corner as the vertex's first four fields: x, y, z and the colour's bits.
+static inline __m128 corner_with_colour(Vec3 p, Vec3 s, __m128 colour) {
+    // The sums of vec3_add, lane by lane; the fourth lane is 0 + 0.
+    __m128 sum = _mm_add_ps(_mm_setr_ps(p.x, p.y, p.z, 0.0f), _mm_setr_ps(s.x, s.y, s.z, 0.0f));
+    return _mm_or_ps(sum, colour);
 }
 
 static void push_glyph(TextQueueState& queue, char glyph, Vec3 tl, Vec3 tr, Vec3 bl, Vec3 br,
                        Vec3 o, uint32_t colour, uint32_t black) {
+    static_assert(sizeof(TextVertex) == 24 && offsetof(TextVertex, U) == 16);
     // Codes from 128 up are negative as signed bytes: their rows are negative.
     int code = static_cast<signed char>(glyph);
     float cu = (code & 15) * 0.0625f, cv = (code / 16) * 0.0625f;
     float u1 = cu + 0.0625f, v1 = cv + 0.0625f;
     const Vec3 shifts[3] = {vec3_negate(o), o, Vec3{0, 0, 0}};
+    // The six vertices of a layer: tl, tr, bl, tr, br, bl.
+    const float uv[6][2] = {{cu, cv}, {u1, cv}, {cu, v1}, {u1, cv}, {u1, v1}, {cu, v1}};
+    char* out = reinterpret_cast<char*>(&queue.Vertices[queue.Count]);
     for (int layer = 0; layer < 3; layer++) {
         Vec3 s = shifts[layer];
         uint32_t col = layer == 2 ? colour : black;
-        push_vertex(queue, vec3_add(tl, s), col, cu, cv);
-        push_vertex(queue, vec3_add(tr, s), col, u1, cv);
-        push_vertex(queue, vec3_add(bl, s), col, cu, v1);
-        push_vertex(queue, vec3_add(tr, s), col, u1, cv);
-        push_vertex(queue, vec3_add(br, s), col, u1, v1);
-        push_vertex(queue, vec3_add(bl, s), col, cu, v1);
+        __m128 bits = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, static_cast<int>(col)));
+        const __m128 corners[6] = {
+            corner_with_colour(tl, s, bits), corner_with_colour(tr, s, bits),
+            corner_with_colour(bl, s, bits), corner_with_colour(tr, s, bits),
+            corner_with_colour(br, s, bits), corner_with_colour(bl, s, bits)};
+        for (int k = 0; k < 6; k++) {
+            _mm_storeu_ps(reinterpret_cast<float*>(out), corners[k]);
+            std::memcpy(out + 16, uv[k], 8);
+            out += 24;
+        }
     }
+    queue.Count += 18;
 }
 
 void draw_text(TextQueueState& queue, const TextFrame& frame, float x, float y, const char* text,

@@ -86,6 +86,36 @@ float float_cos(float a) {
     return static_cast<float>(std::cos(static_cast<double>(a)));
 }
 
+// Both kernels at once, sine in the low lane and cosine in the high one,
+// each lane the arithmetic of kernel_sin or kernel_cos.
+static __m128d kernels_sin_cos(double r) {
+    __m128d z = _mm_set1_pd(r * r);
+    __m128d p = _mm_set_pd(C6, S6);
+    const double s[5] = {S1, S2, S3, S4, S5}, c[5] = {C1, C2, C3, C4, C5};
+    for (int i = 4; i >= 0; i--) p = _mm_add_pd(_mm_set_pd(c[i], s[i]), _mm_mul_pd(z, p));
+    double zz = r * r;
+    __m128d head = _mm_set_pd(1.0 - 0.5 * zz, r), factor = _mm_set_pd(zz * zz, r * zz);
+    return _mm_add_pd(head, _mm_mul_pd(factor, p));
+}
+
+void float_sincos(float a, float& sine, float& cosine) {
+    // A zero keeps its sign in float_sin; large arguments go to the library.
+    if (a != 0.0f && std::fabs(a) < 0x1p20f) {
+        double r;
+        int q = reduce_quadrant(a, r);
+        __m128d k = kernels_sin_cos(r);
+        double ks = _mm_cvtsd_f64(k), kc = _mm_cvtsd_f64(_mm_unpackhi_pd(k, k));
+        double ys = (q & 1) ? kc : ks, yc = (q & 1) ? ks : kc;
+        if (q & 2) ys = -ys;
+        if ((q + 1) & 2) yc = -yc;
+        if (!round_is_sure(ys, sine)) sine = float_sin(a);
+        if (!round_is_sure(yc, cosine)) cosine = float_cos(a);
+        return;
+    }
+    sine = float_sin(a);
+    cosine = float_cos(a);
+}
+
 // Four at a time: the same double arithmetic in two lanes of two, each lane
 // what the one-argument function does; a lane the reduction or the rounding
 // check does not cover goes to the one-argument function.
@@ -208,14 +238,19 @@ static void combine_rows(Mat3& m, int a, int b, float co, float si) {
 }
 
 void mat3_post_rotate_x(Mat3& m, float t) {
-    combine_columns(m, 1, 2, float_cos(t), float_sin(t));
+    float co, si;
+    float_sincos(t, si, co);
+    combine_columns(m, 1, 2, co, si);
 }
 void mat3_post_rotate_z(Mat3& m, float t) {
-    combine_columns(m, 0, 1, float_cos(t), float_sin(t));
+    float co, si;
+    float_sincos(t, si, co);
+    combine_columns(m, 0, 1, co, si);
 }
 
 void mat3_post_rotate_y(Mat3& m, float t) {
-    float co = float_cos(t), si = float_sin(t);
+    float co, si;
+    float_sincos(t, si, co);
     for (int r = 0; r < 3; r++) {
         float m0 = m.m[3 * r], m2 = m.m[3 * r + 2];
         m.m[3 * r] = co * m0 - si * m2;
@@ -224,11 +259,14 @@ void mat3_post_rotate_y(Mat3& m, float t) {
 }
 
 void mat3_pre_rotate_x(Mat3& m, float t) {
-    combine_rows(m, 1, 2, float_cos(t), float_sin(t));
+    float co, si;
+    float_sincos(t, si, co);
+    combine_rows(m, 1, 2, co, si);
 }
 
 void mat3_pre_rotate_y(Mat3& m, float t) {
-    float co = float_cos(t), si = float_sin(t);
+    float co, si;
+    float_sincos(t, si, co);
     for (int j = 0; j < 3; j++) {
         float r0 = m.m[j], r2 = m.m[6 + j];
         m.m[j] = co * r0 - si * r2;
@@ -245,7 +283,10 @@ void vec3_rotate_axis(Vec3& v, Vec3 k, float co, float si) {
 
 AxisTurn axis_turn(Vec3 w) {
     float angle = float_sqrt(vec3_length_squared(w));
-    return AxisTurn{vec3_normalized(w), float_cos(angle), float_sin(angle)};
+    AxisTurn turn;
+    turn.Axis = vec3_normalized(w);
+    float_sincos(angle, turn.Sin, turn.Cos);
+    return turn;
 }
 
 void vec3_rotate_by_vector(Vec3& v, Vec3 w) {

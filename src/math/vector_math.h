@@ -113,5 +113,7 @@ float float_cos(float a);
 // Four of each at once: out[i] is float_sin(a[i]) (float_cos(a[i])), bit for bit.
 void float_sin4(const float* a, float* out);
 void float_cos4(const float* a, float* out);
+// float_sin(a) and float_cos(a), bit for bit, for about the price of one.
+void float_sincos(float a, float& sine, float& cosine);
 
 } // namespace bb

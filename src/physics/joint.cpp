@@ -33,7 +33,9 @@ static Vec3 dir(const Body& b, Vec3 v) {
     return mat3_transpose_mul_vec(v, b.Orientation);
 }
 
-void prepare_joint(Joint& j) {
+// All of prepare_joint but InverseK, which reads only the bodies' masses and
+// the offsets: the impulses applied here do not change it.
+static void prepare_joint_motion(Joint& j) {
     Body& a = *j.BodyA;
     Body& b = *j.BodyB;
     float s = a.InverseInertia + b.InverseInertia;
@@ -48,7 +50,6 @@ void prepare_joint(Joint& j) {
     j.OffsetB = vec3_sub(h, b.Position);
     j.Drift = vec3_scale(vec3_sub(h, l), 0.03f);
     j.RowScale = 0.9f / s;
-    j.InverseK = mat3_inverse(mat3_add(response_matrix(a, l), response_matrix(b, h)));
 
     Vec3 a1 = dir(a, j.AxisA), b1 = dir(b, j.AxisB);
     Vec3 g = vec3_cross(a1, b1);
@@ -67,13 +68,16 @@ void prepare_joint(Joint& j) {
     } else {
         float theta = angle_atan2(float_sqrt(f), vec3_dot(a1, b1));
         Vec3 a2s = a2;
-        vec3_rotate_axis(a2s, g, float_cos(-theta), float_sin(-theta));
+        float sine, cosine;
+        float_sincos(-theta, sine, cosine);
+        vec3_rotate_axis(a2s, g, cosine, sine);
         float t = vec3_length_squared(o);
         if (t > j.TwistLimit) {
             j.ActiveLimits |= 2;
             Vec3 k = vec3_cross(a2s, b2);
             float half = theta / 2.0f;
-            vec3_rotate_axis(k, g, float_cos(half), float_sin(half));
+            float_sincos(half, sine, cosine);
+            vec3_rotate_axis(k, g, cosine, sine);
             vec3_normalize(k);
             j.TwistAxis = k;
             float st = (float_sqrt(t) - float_sqrt(j.TwistLimit)) * 0.04f / s + j.TwistImpulse;
@@ -90,6 +94,42 @@ void prepare_joint(Joint& j) {
         float sc = (float_sqrt(f) - float_sqrt(j.ConeLimit)) * 0.2f / s + j.ConeImpulse;
         apply_angular_impulse(a, vec3_scale(g, sc));
         apply_angular_impulse(b, vec3_scale(vec3_negate(g), sc));
+    }
+}
+
+void prepare_joint(Joint& j) {
+    prepare_joint_motion(j);
+    j.InverseK = mat3_inverse(mat3_add(response_matrix(*j.BodyA, j.WorldAnchorA),
+                                       response_matrix(*j.BodyB, j.WorldAnchorB)));
+}
+
+void prepare_joints(PhysicsWorld& world, const int16_t* joints, int count) {
+    for (int i = 0; i < count; i++) prepare_joint_motion(world.Joints[joints[i]]);
+    // InverseK four joints at a time, each lane what response_matrix,
+    // mat3_add and mat3_inverse do (a lane beyond count repeats the first).
+    for (int i = 0; i < count; i += 4) {
+        Joint* lane[4];
+        for (int l = 0; l < 4; l++) lane[l] = &world.Joints[joints[i + (i + l < count ? l : 0)]];
+        auto gather = [&](auto field) {
+            return Lanes4{field(*lane[0]), field(*lane[1]), field(*lane[2]), field(*lane[3])};
+        };
+        Lanes4 ra[3], rb[3];
+        for (int k = 0; k < 3; k++) {
+            // The offsets are response_matrix's p less Position.
+            ra[k] = gather([k](const Joint& j) { return (&j.OffsetA.x)[k]; });
+            rb[k] = gather([k](const Joint& j) { return (&j.OffsetB.x)[k]; });
+        }
+        Lanes4 mass_a = gather([](const Joint& j) { return j.BodyA->InverseMass; });
+        Lanes4 inertia_a = gather([](const Joint& j) { return j.BodyA->InverseInertia; });
+        Lanes4 mass_b = gather([](const Joint& j) { return j.BodyB->InverseMass; });
+        Lanes4 inertia_b = gather([](const Joint& j) { return j.BodyB->InverseInertia; });
+        Lanes4 ka[9], kb[9], sum[9], inverse[9];
+        response_rows(ra[0], ra[1], ra[2], mass_a, inertia_a, ka);
+        response_rows(rb[0], rb[1], rb[2], mass_b, inertia_b, kb);
+        for (int e = 0; e < 9; e++) sum[e] = ka[e] + kb[e];
+        inverse_of(sum, inverse);
+        for (int l = 0; l < 4 && i + l < count; l++)
+            for (int e = 0; e < 9; e++) lane[l]->InverseK.m[e] = inverse[e][l];
     }
 }
 

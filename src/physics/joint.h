@@ -54,6 +54,8 @@ void apply_joint_torque(Joint& joint, Vec3 t);
 // Once per tick before the solver passes: spin damping, the point constraint's
 // effective mass, which limits act, and their position-like corrections.
 void prepare_joint(Joint& joint);
+// prepare_joint for the given joints of the world, in order, to the same bits.
+void prepare_joints(PhysicsWorld& world, const int16_t* joints, int count);
 // In each solver pass after prepare_joint of the same tick: anchors drawn
 // together at 3% of their separation per
 // tick, active limits as one-sided accumulated angular impulses.

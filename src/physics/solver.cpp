@@ -446,12 +446,12 @@ void prepare_solver(PhysicsWorld& world) {
     for (int i = 0; i < world.JointCount; i++) {
         Joint& j = world.Joints[i];
         if (j.BodyA->Removed || j.BodyB->Removed) continue;
-        prepare_joint(j);
         bodies[2 * n] = j.BodyA;
         bodies[2 * n + 1] = j.BodyB;
         world.SolverJoints[n++] = static_cast<int16_t>(i);
     }
     world.SolverJointCount = n;
+    prepare_joints(world, world.SolverJoints, n);
     int16_t order[MaxJoints];
     wave_order(bodies, n, world.Bodies, order);
     prepare_solver_joints(world, order);

@@ -22,12 +22,17 @@ struct alignas(16) SolverBody {
 // A joint as the passes read it (the one-a-tick part made by prepare_joint).
 struct alignas(16) SolverJoint {
     float OffsetA[4], OffsetB[4], Drift[4];
+    // The offsets' components turned (y, z, x) and (z, x, y), as cross takes them.
+    float OffsetAYzx[4], OffsetAZxy[4], OffsetBYzx[4], OffsetBZxy[4];
     float K0[4], K1[4], K2[4]; // InverseK's columns
     float TwistAxis[4], ConeAxis[4];
+    // The bodies' inverse masses and inertias, each in all four floats.
+    float MassA[4], InertiaA[4], MassB[4], InertiaB[4];
     float RowScale, ConeImpulse, TwistImpulse;
     int32_t Limits;
     int16_t A, B;  // body indices
     int16_t Joint; // index in Joints
+    int16_t Kind;  // Limits when neither body is static, else 8
 };
 
 // One step of a contact chunk (solver.cpp): up to four contacts side by
@@ -57,8 +62,11 @@ struct ContactChunk {
 // A drive as the passes read it.
 struct alignas(16) SolverDrive {
     float Turn[4];
-    float Strength, Factor;
+    float Factor[4];                // in all four floats
+    float InertiaA[4], InertiaB[4]; // the bodies' inverse inertias, in all four floats
+    float Strength, StrengthSquared;
     int16_t A, B;
+    int16_t Fixed; // 1: a body is static
 };
 
 namespace simd {
@@ -96,6 +104,16 @@ inline F4 cross(F4 a, F4 b) {
     F4 a_zxy = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 0, 2));
     F4 b_yzx = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 0, 2, 1));
     return _mm_sub_ps(_mm_mul_ps(a_yzx, b_zxy), _mm_mul_ps(a_zxy, b_yzx));
+}
+inline F4 yzx(F4 a) {
+    return _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1));
+}
+inline F4 zxy(F4 a) {
+    return _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 0, 2));
+}
+// cross(a, b) for a given as yzx(a) and zxy(a), made once for many b.
+inline F4 cross_turned(F4 a_yzx, F4 a_zxy, F4 b) {
+    return _mm_sub_ps(_mm_mul_ps(a_yzx, zxy(b)), _mm_mul_ps(a_zxy, yzx(b)));
 }
 // (a.x b.x + a.y b.y) + a.z b.z, as vec3_dot.
 inline float dot(F4 a, F4 b) {

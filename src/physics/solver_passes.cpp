@@ -32,6 +32,8 @@ void store_solver_bodies(PhysicsWorld& world) {
     }
 }
 
+constexpr int GenericKind = 8;
+
 static int16_t body_index(const PhysicsWorld& world, const Body* b) {
     return static_cast<int16_t>(b - world.Bodies);
 }
@@ -43,6 +45,11 @@ void prepare_solver_joints(PhysicsWorld& world, const int16_t* order) {
         SolverJoint& s = world.SolverJointRows[i];
         to_floats(s.OffsetA, j.OffsetA);
         to_floats(s.OffsetB, j.OffsetB);
+        F4 ra = load(s.OffsetA), rb = load(s.OffsetB);
+        store(s.OffsetAYzx, yzx(ra));
+        store(s.OffsetAZxy, zxy(ra));
+        store(s.OffsetBYzx, yzx(rb));
+        store(s.OffsetBZxy, zxy(rb));
         to_floats(s.Drift, j.Drift);
         const float* k = j.InverseK.m;
         to_floats(s.K0, Vec3{k[0], k[3], k[6]});
@@ -50,10 +57,16 @@ void prepare_solver_joints(PhysicsWorld& world, const int16_t* order) {
         to_floats(s.K2, Vec3{k[2], k[5], k[8]});
         to_floats(s.TwistAxis, j.TwistAxis);
         to_floats(s.ConeAxis, j.ConeAxis);
+        store(s.MassA, splat(j.BodyA->InverseMass));
+        store(s.InertiaA, splat(j.BodyA->InverseInertia));
+        store(s.MassB, splat(j.BodyB->InverseMass));
+        store(s.InertiaB, splat(j.BodyB->InverseInertia));
         s.RowScale = j.RowScale;
         s.ConeImpulse = j.ConeImpulse;
         s.TwistImpulse = j.TwistImpulse;
         s.Limits = j.ActiveLimits;
+        s.Kind = static_cast<int16_t>(j.BodyA->Fixed || j.BodyB->Fixed ? GenericKind
+                                                                       : j.ActiveLimits & 7);
         s.A = body_index(world, j.BodyA);
         s.B = body_index(world, j.BodyB);
         s.Joint = index;
@@ -70,47 +83,60 @@ void finish_solver_joints(PhysicsWorld& world) {
 }
 
 // One-sided angular row, as in solve_joint.
-[[gnu::always_inline]] static inline void angular_row(float row_scale, const SolverBody& a,
-                                                      const SolverBody& b, F4& wa, F4& wb, F4 axis,
-                                                      float& accumulated) {
-    float next = row_scale * dot(_mm_sub_ps(wa, wb), axis) + accumulated;
-    if (!(next >= 0.0f)) next = 0.0f;
-    float delta = next - accumulated;
-    accumulated = next;
-    if (!a.Fixed)
-        wa = _mm_sub_ps(wa, _mm_mul_ps(_mm_mul_ps(axis, splat(delta)), splat(a.InverseInertia)));
-    if (!b.Fixed)
-        wb = _mm_sub_ps(
-            wb, _mm_mul_ps(_mm_mul_ps(negate(axis), splat(delta)), splat(b.InverseInertia)));
+[[gnu::always_inline]] static inline void angular_row(float row_scale, bool fixed_a, bool fixed_b,
+                                                      F4 inertia_a, F4 inertia_b, F4& wa, F4& wb,
+                                                      F4 axis, float& accumulated) {
+    // next, or +0 where !(next >= 0), without a branch.
+    F4 next = _mm_set_ss(row_scale * dot(_mm_sub_ps(wa, wb), axis) + accumulated);
+    next = _mm_and_ps(_mm_cmpge_ss(next, _mm_setzero_ps()), next);
+    float delta = _mm_cvtss_f32(next) - accumulated;
+    accumulated = _mm_cvtss_f32(next);
+    if (!fixed_a) wa = _mm_sub_ps(wa, _mm_mul_ps(_mm_mul_ps(axis, splat(delta)), inertia_a));
+    if (!fixed_b)
+        wb = _mm_sub_ps(wb, _mm_mul_ps(_mm_mul_ps(negate(axis), splat(delta)), inertia_b));
 }
 
+// solve_joint on a row. A row's Kind below GenericKind is its limits, and
+// neither body is static: the joint's branches are settled here.
+template <int Kind>
 [[gnu::always_inline]] static inline void solve_joint_row(SolverJoint& j, SolverBody* bodies) {
+    constexpr bool generic = Kind == GenericKind;
     SolverBody& a = bodies[j.A];
     SolverBody& b = bodies[j.B];
+    const int limits = generic ? j.Limits : Kind;
+    const bool fixed_a = generic && a.Fixed, fixed_b = generic && b.Fixed;
     F4 va = load(a.V), wa = load(a.W), vb = load(b.V), wb = load(b.W);
-    F4 ra = load(j.OffsetA), rb = load(j.OffsetB);
+    F4 ra_yzx = load(j.OffsetAYzx), ra_zxy = load(j.OffsetAZxy);
+    F4 rb_yzx = load(j.OffsetBYzx), rb_zxy = load(j.OffsetBZxy);
     F4 zero = _mm_setzero_ps();
-    F4 ua = a.Fixed ? zero : _mm_add_ps(va, cross(ra, wa));
-    F4 ub = b.Fixed ? zero : _mm_add_ps(vb, cross(rb, wb));
+    F4 ua = fixed_a ? zero : _mm_add_ps(va, cross_turned(ra_yzx, ra_zxy, wa));
+    F4 ub = fixed_b ? zero : _mm_add_ps(vb, cross_turned(rb_yzx, rb_zxy, wb));
     F4 impulse = mul_columns(load(j.K0), load(j.K1), load(j.K2),
                              _mm_sub_ps(_mm_sub_ps(ua, ub), load(j.Drift)));
-    if (!a.Fixed) {
+    F4 inertia_a = load(j.InertiaA), inertia_b = load(j.InertiaB);
+    if (!fixed_a) {
         F4 neg = negate(impulse);
-        wa = _mm_sub_ps(wa, _mm_mul_ps(cross(ra, neg), splat(a.InverseInertia)));
-        va = _mm_add_ps(va, _mm_mul_ps(neg, splat(a.InverseMass)));
+        wa = _mm_sub_ps(wa, _mm_mul_ps(cross_turned(ra_yzx, ra_zxy, neg), inertia_a));
+        va = _mm_add_ps(va, _mm_mul_ps(neg, load(j.MassA)));
     }
-    if (!b.Fixed) {
-        wb = _mm_sub_ps(wb, _mm_mul_ps(cross(rb, impulse), splat(b.InverseInertia)));
-        vb = _mm_add_ps(vb, _mm_mul_ps(impulse, splat(b.InverseMass)));
+    if (!fixed_b) {
+        wb = _mm_sub_ps(wb, _mm_mul_ps(cross_turned(rb_yzx, rb_zxy, impulse), inertia_b));
+        vb = _mm_add_ps(vb, _mm_mul_ps(impulse, load(j.MassB)));
     }
-    if (j.Limits & 4) angular_row(j.RowScale, a, b, wa, wb, load(j.TwistAxis), j.TwistImpulse);
-    if (j.Limits & 1) angular_row(j.RowScale, a, b, wa, wb, load(j.ConeAxis), j.ConeImpulse);
-    if (j.Limits & 2) angular_row(j.RowScale, a, b, wa, wb, load(j.TwistAxis), j.TwistImpulse);
-    if (!a.Fixed) {
+    if (limits & 4)
+        angular_row(j.RowScale, fixed_a, fixed_b, inertia_a, inertia_b, wa, wb, load(j.TwistAxis),
+                    j.TwistImpulse);
+    if (limits & 1)
+        angular_row(j.RowScale, fixed_a, fixed_b, inertia_a, inertia_b, wa, wb, load(j.ConeAxis),
+                    j.ConeImpulse);
+    if (limits & 2)
+        angular_row(j.RowScale, fixed_a, fixed_b, inertia_a, inertia_b, wa, wb, load(j.TwistAxis),
+                    j.TwistImpulse);
+    if (!fixed_a) {
         store(a.V, va);
         store(a.W, wa);
     }
-    if (!b.Fixed) {
+    if (!fixed_b) {
         store(b.V, vb);
         store(b.W, wb);
     }
@@ -119,7 +145,38 @@ void finish_solver_joints(PhysicsWorld& world) {
 void solve_joint_pass(PhysicsWorld& world) {
     SolverJoint* rows = world.SolverJointRows;
     SolverBody* bodies = world.SolverBodies;
-    for (int i = 0; i < world.SolverJointCount; i++) solve_joint_row(rows[i], bodies);
+    for (int i = 0; i < world.SolverJointCount; i++) {
+        SolverJoint& j = rows[i];
+        switch (j.Kind) {
+        case 0:
+            solve_joint_row<0>(j, bodies);
+            break;
+        case 1:
+            solve_joint_row<1>(j, bodies);
+            break;
+        case 2:
+            solve_joint_row<2>(j, bodies);
+            break;
+        case 3:
+            solve_joint_row<3>(j, bodies);
+            break;
+        case 4:
+            solve_joint_row<4>(j, bodies);
+            break;
+        case 5:
+            solve_joint_row<5>(j, bodies);
+            break;
+        case 6:
+            solve_joint_row<6>(j, bodies);
+            break;
+        case 7:
+            solve_joint_row<7>(j, bodies);
+            break;
+        default:
+            solve_joint_row<GenericKind>(j, bodies);
+            break;
+        }
+    }
 }
 
 void prepare_solver_drives(PhysicsWorld& world) {
@@ -135,35 +192,47 @@ void prepare_solver_drives(PhysicsWorld& world) {
         SolverDrive& s = world.SolverDrives[i];
         to_floats(s.Turn, d.Turn);
         s.Strength = d.Drive->Strength;
-        s.Factor = d.Factor;
-        s.A = body_index(world, d.Joint->BodyA);
-        s.B = body_index(world, d.Joint->BodyB);
+        s.StrengthSquared = s.Strength * s.Strength;
+        store(s.Factor, splat(d.Factor));
+        const Body& a = *d.Joint->BodyA;
+        const Body& b = *d.Joint->BodyB;
+        store(s.InertiaA, splat(a.InverseInertia));
+        store(s.InertiaB, splat(b.InverseInertia));
+        s.A = body_index(world, &a);
+        s.B = body_index(world, &b);
+        s.Fixed = a.Fixed || b.Fixed;
     }
 }
 
 // The drive law of drive_joint: the turn less the relative spin, limited to
 // the strength, times the factor, -T to A and +T to B.
+// Generic: a body may be static.
+template <bool Generic>
 [[gnu::always_inline]] static inline void apply_drive(const SolverDrive& d, SolverBody* bodies) {
     SolverBody& a = bodies[d.A];
     SolverBody& b = bodies[d.B];
     F4 wa = load(a.W), wb = load(b.W);
     F4 v = _mm_sub_ps(load(d.Turn), _mm_sub_ps(wa, wb));
     float len2 = dot(v, v);
-    float strength = d.Strength;
-    if (len2 > strength * strength) {
+    if (len2 > d.StrengthSquared) {
         float len = float_sqrt(len2);
-        v = _mm_mul_ps(v, splat(strength));
+        v = _mm_mul_ps(v, splat(d.Strength));
         v = _mm_div_ps(v, splat(len));
     }
-    F4 t = _mm_mul_ps(v, splat(d.Factor));
-    if (!a.Fixed) store(a.W, _mm_sub_ps(wa, _mm_mul_ps(negate(t), splat(a.InverseInertia))));
-    if (!b.Fixed) store(b.W, _mm_sub_ps(wb, _mm_mul_ps(t, splat(b.InverseInertia))));
+    F4 t = _mm_mul_ps(v, load(d.Factor));
+    if (!Generic || !a.Fixed) store(a.W, _mm_sub_ps(wa, _mm_mul_ps(negate(t), load(d.InertiaA))));
+    if (!Generic || !b.Fixed) store(b.W, _mm_sub_ps(wb, _mm_mul_ps(t, load(d.InertiaB))));
 }
 
 void apply_joint_drives(PhysicsWorld& world) {
     const SolverDrive* drives = world.SolverDrives;
     SolverBody* bodies = world.SolverBodies;
-    for (int i = 0; i < world.DrivenJointCount; i++) apply_drive(drives[i], bodies);
+    for (int i = 0; i < world.DrivenJointCount; i++) {
+        if (drives[i].Fixed)
+            apply_drive<true>(drives[i], bodies);
+        else
+            apply_drive<false>(drives[i], bodies);
+    }
 }
 
 } // namespace bb

@@ -43,7 +43,8 @@ static void turn_feet(Wrestler& w, Wrestler& o, ControlValues& c) {
     if (a != a) a = 0.0f; // the two pelvises coincide (a lone wrestler)
     w.Turn = (c.TurnCommand + a) * c.TurnGain;
 
-    float t = w.Turn, co = float_cos(t), si = float_sin(t);
+    float t = w.Turn, co, si;
+    float_sincos(t, si, co);
     Vec3 ft0 = w.FootTarget[0], ft1 = w.FootTarget[1];
     float x = co * ft0.x + si * ft0.z;
     float z = co * ft0.z - si * ft0.x;
