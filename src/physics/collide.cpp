@@ -10,10 +10,10 @@ namespace bb {
 
 const float PenetrationStiffness = -0.05f * Gravity;
 
-bool heap_push(PlaneHeap& heap, float key, Vec3 normal) {
+bool heap_push(PlaneHeap& heap, float key, int face) {
     if (heap.Count >= MaxHeapPlanes) return false;
     int i = heap.Count++;
-    heap.Entries[i] = PlaneHeap::Entry{key, normal};
+    heap.Entries[i] = PlaneHeap::Entry{key, face};
     while (i > 0) {
         int parent = (i - 1) / 2;
         if (!(heap.Entries[parent].Key > heap.Entries[i].Key)) break;
@@ -25,8 +25,8 @@ bool heap_push(PlaneHeap& heap, float key, Vec3 normal) {
     return true;
 }
 
-Vec3 heap_pop(PlaneHeap& heap) {
-    Vec3 result = heap.Entries[0].PlaneNormal;
+int heap_pop(PlaneHeap& heap) {
+    int result = heap.Entries[0].Face;
     if (heap.Count <= 1) {
         heap.Count = 0;
         return result;
@@ -119,27 +119,60 @@ void detect_collisions(PhysicsWorld& world) {
     }
 }
 
-static Mat3 mat3_mul_transpose(const Mat3& a, const Mat3& b) {
-    Mat3 r;
-    for (int i = 0; i < 3; i++)
-        for (int j = 0; j < 3; j++)
-            r.m[3 * i + j] = a.m[3 * i] * b.m[3 * j] + a.m[3 * i + 1] * b.m[3 * j + 1] +
-                             a.m[3 * i + 2] * b.m[3 * j + 2];
-    return r;
+// R = A B^T, which takes B's local directions to A's, held by columns: lane
+// i of column j is R[i][j] = (A[i][0] B[j][0] + A[i][1] B[j][1]) + A[i][2] B[j][2].
+namespace {
+struct Turn {
+    __m128 Column[3];
+};
+
+Turn relative_turn(const Mat3& a, const Mat3& b) {
+    __m128 a0 = _mm_setr_ps(a.m[0], a.m[3], a.m[6], 0.0f);
+    __m128 a1 = _mm_setr_ps(a.m[1], a.m[4], a.m[7], 0.0f);
+    __m128 a2 = _mm_setr_ps(a.m[2], a.m[5], a.m[8], 0.0f);
+    Turn t;
+    for (int j = 0; j < 3; j++)
+        t.Column[j] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(a0, _mm_set1_ps(b.m[3 * j])),
+                                            _mm_mul_ps(a1, _mm_set1_ps(b.m[3 * j + 1]))),
+                                 _mm_mul_ps(a2, _mm_set1_ps(b.m[3 * j + 2])));
+    return t;
 }
+
+// mat3_mul_vec(R, v): lane i is (R[i][0] v.x + R[i][1] v.y) + R[i][2] v.z.
+Vec3 turn_vec(const Turn& t, Vec3 v) {
+    __m128 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(t.Column[0], _mm_set1_ps(v.x)),
+                                     _mm_mul_ps(t.Column[1], _mm_set1_ps(v.y))),
+                          _mm_mul_ps(t.Column[2], _mm_set1_ps(v.z)));
+    alignas(16) float out[4];
+    _mm_store_ps(out, r);
+    return Vec3{out[0], out[1], out[2]};
+}
+} // namespace
 
 // A's bounding sphere (centre c in B's frame) wholly outside a face plane of
 // B, by a margin far beyond the float error of the clip's own test: then the
 // cut by that face leaves nothing, whatever the cuts before it left, and the
 // pair gives no contact, impulse or stamp; only the clip's scratch would
 // differ. The margin is a thousandth of the sizes involved. Writes each
-// face's plane key into keys, up to the face that parts them.
-static bool sphere_outside_a_face(const Body& a, const Body& b, Vec3 c, float* keys) {
+// face's plane key into keys, up to the face that parts them, and of those
+// the first of the smallest key into first, and whether none is a NaN into
+// ordered.
+static bool sphere_outside_a_face(const Body& a, const Body& b, Vec3 c, float* keys, int& first,
+                                  bool& ordered) {
     float reach = a.Radius;
     float size = vec3_length_squared(c);
+    float smallest = 0.0f;
+    first = 0;
+    ordered = true;
     for (const BodyFace* f = b.Faces; f != b.FacesEnd; f++) {
         float key = vec3_dot(f->Normal, c) - f->Offset;
-        keys[f - b.Faces] = key;
+        int index = static_cast<int>(f - b.Faces);
+        keys[index] = key;
+        ordered &= key == key;
+        if (index == 0 || key < smallest) {
+            first = index;
+            smallest = key;
+        }
         if (!(key < 0.0f)) continue;
         float n2 = vec3_length_squared(f->Normal);
         // key + |n| reach + margin < 0, squared; margin = 1e-3 (|n| (|c| + reach) + |offset|).
@@ -189,30 +222,25 @@ void collide_pair(PhysicsWorld& world, Body& a, Body& b) {
     if (faces > MaxHeapPlanes) return;
     Vec3 c = mat3_mul_vec(b.Orientation, vec3_sub(a.Position, b.Position));
     float keys[MaxHeapPlanes];
-    if (sphere_outside_a_face(a, b, c, keys)) return;
-    Mat3 r = mat3_mul_transpose(a.Orientation, b.Orientation);
     // The heap's first plane is the first pushed of the smallest key (a key
     // moves up only past a strictly greater one). Most pairs whose spheres
     // meet are parted by it: its cut of A, the first one made, keeps nothing.
     // (A NaN key would stay where it was pushed: such pairs take the heap.)
-    int first = 0;
-    bool ordered = true;
-    for (int f = 0; f < faces; f++) {
-        ordered &= keys[f] == keys[f];
-        if (keys[f] < keys[first]) first = f;
-    }
-    if (faces > 0 && ordered &&
-        keeps_nothing(a, mat3_mul_vec(r, b.Faces[first].Normal), -keys[first]))
+    int first;
+    bool ordered;
+    if (sphere_outside_a_face(a, b, c, keys, first, ordered)) return;
+    Turn r = relative_turn(a.Orientation, b.Orientation);
+    if (faces > 0 && ordered && keeps_nothing(a, turn_vec(r, b.Faces[first].Normal), -keys[first]))
         return;
     PlaneHeap heap;
     heap.Count = 0;
-    for (int f = 0; f < faces; f++) heap_push(heap, keys[f], mat3_mul_vec(r, b.Faces[f].Normal));
+    for (int f = 0; f < faces; f++) heap_push(heap, keys[f], f);
 
     Body* source = &a;
     int next = 0;
     while (heap.Count > 0) {
         float key = heap.Entries[0].Key;
-        Vec3 normal = heap_pop(heap);
+        Vec3 normal = turn_vec(r, b.Faces[heap_pop(heap)].Normal);
         // A plane that cuts nothing off a clip's result would copy it
         // unchanged: a clip lays out its vertices in the order its faces
         // first reach them, and a copy made in that order is the same list.
