@@ -70,14 +70,18 @@ void clip_polyhedron(Body& dst, Body& src, Vec3 n, float d, bool make_planes) {
         int w = 0;
         CrossingEntry* enter = nullptr;
         CrossingEntry* exit = nullptr;
-        for (int i = 0; i < f->Count; i++) {
-            const BodyFaceRef& cur_ref = f->Refs[i];
-            const BodyFaceRef& prev_ref = f->Refs[i == 0 ? f->Count - 1 : i - 1];
-            BodyVertex* cur = cur_ref.Vertex;
-            BodyVertex* prev = prev_ref.Vertex;
-            uint32_t ci = static_cast<uint32_t>(cur_ref.Index);
-            uint32_t pi = static_cast<uint32_t>(prev_ref.Index);
-            if (cur->Inside != prev->Inside) {
+        // Each corner's vertex, index and side are read once and carried on
+        // as the next corner's previous one.
+        const BodyFaceRef* refs = f->Refs;
+        int count = f->Count;
+        BodyVertex* prev = count > 0 ? refs[count - 1].Vertex : nullptr;
+        uint32_t pi = count > 0 ? static_cast<uint32_t>(refs[count - 1].Index) : 0;
+        uint8_t prev_inside = count > 0 ? prev->Inside : 0;
+        for (int i = 0; i < count; i++) {
+            BodyVertex* cur = refs[i].Vertex;
+            uint32_t ci = static_cast<uint32_t>(refs[i].Index);
+            uint8_t cur_inside = cur->Inside;
+            if (cur_inside != prev_inside) {
                 uint32_t key = ci * 65536u + pi;
                 CrossingEntry* c = nullptr;
                 for (int e = 0; e < crossing_count; e++)
@@ -99,7 +103,7 @@ void clip_polyhedron(Body& dst, Body& src, Vec3 n, float d, bool make_planes) {
                         BodyVertex{vec3_sub(p, vec3_scale(vec3_sub(p, q), t)), 0, 1, -1};
                     k++;
                 }
-                if (cur->Inside)
+                if (cur_inside)
                     enter = c;
                 else
                     exit = c;
@@ -110,7 +114,7 @@ void clip_polyhedron(Body& dst, Body& src, Vec3 n, float d, bool make_planes) {
                 *ref++ = BodyFaceRef{&dst.Vertices[c->VertexIndex], c->VertexIndex};
                 w++;
             }
-            if (cur->Inside) {
+            if (cur_inside) {
                 if (cur->Remap == -1) {
                     if (k >= vertex_room) {
                         make_empty(dst);
@@ -127,6 +131,9 @@ void clip_polyhedron(Body& dst, Body& src, Vec3 n, float d, bool make_planes) {
                 *ref++ = BodyFaceRef{&dst.Vertices[cur->Remap], cur->Remap};
                 w++;
             }
+            prev = cur;
+            pi = ci;
+            prev_inside = cur_inside;
         }
         if (w < 3) continue; // dropped; its references stay unused
         *face = *f;
