@@ -2,6 +2,7 @@
 
 #include "math/lanes.h"
 
+#include <emmintrin.h>
 #include <xmmintrin.h>
 
 #include "physics/physics_world.h"
@@ -128,17 +129,29 @@ bool build_polyhedron(PhysicsWorld& world, Body& body, const Vec3* points, int p
     return true;
 }
 
+// n += (v_i - v0) x (v_(i-1) - v0) over the fan, with x, y and z a lane each:
+// every lane does the float arithmetic of vec3_sub, vec3_cross and
+// vec3_add_to in their order. Each difference serves as the next one's b.
 Vec3 face_normal(const BodyFace& face) {
-    Vec3 n = {0, 0, 0};
-    if (face.Count >= 3) {
-        Vec3 v0 = face.Refs[0].Vertex->Position;
-        for (int i = 2; i < face.Count; i++) {
-            Vec3 a = vec3_sub(face.Refs[i].Vertex->Position, v0);
-            Vec3 b = vec3_sub(face.Refs[i - 1].Vertex->Position, v0);
-            vec3_add_to(n, vec3_cross(a, b));
-        }
+    if (face.Count < 3) return Vec3{0, 0, 0};
+    // The fourth float of a vertex is its flags: cleared, so that lane stays zero.
+    const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    const BodyFaceRef* refs = face.Refs;
+    __m128 v0 = _mm_and_ps(_mm_loadu_ps(&refs[0].Vertex->Position.x), xyz);
+    __m128 b = _mm_sub_ps(_mm_and_ps(_mm_loadu_ps(&refs[1].Vertex->Position.x), xyz), v0);
+    __m128 n = _mm_setzero_ps();
+    for (int i = 2; i < face.Count; i++) {
+        __m128 a = _mm_sub_ps(_mm_and_ps(_mm_loadu_ps(&refs[i].Vertex->Position.x), xyz), v0);
+        __m128 a_yzx = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1));
+        __m128 a_zxy = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 0, 2));
+        __m128 b_yzx = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 0, 2, 1));
+        __m128 b_zxy = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 1, 0, 2));
+        n = _mm_add_ps(n, _mm_sub_ps(_mm_mul_ps(a_yzx, b_zxy), _mm_mul_ps(a_zxy, b_yzx)));
+        b = a;
     }
-    return n;
+    alignas(16) float out[4];
+    _mm_store_ps(out, n);
+    return Vec3{out[0], out[1], out[2]};
 }
 
 void compute_face_plane(BodyFace& face) {
@@ -176,7 +189,9 @@ void build_edges(Body& body) {
 // between triangle (a, b, c) and its projection onto z = 0, summed, and the
 // sum of their volume-weighted centres. T is float or Lanes4: a triangle to
 // a lane.
-template <class T> static void prism_terms(V3<T> a, V3<T> b, V3<T> c, T& volume, V3<T>& moment) {
+template <class T>
+__attribute__((always_inline)) static inline void prism_terms(V3<T> a, V3<T> b, V3<T> c, T& volume,
+                                                              V3<T>& moment) {
     T zero = T{};
     V3<T> pa = {a.x, a.y, zero}, pb = {b.x, b.y, zero}, pc = {c.x, c.y, zero};
     T t1 = v3_dot(v3_sub(pa, b), v3_cross(v3_sub(pc, b), v3_sub(pb, b)));
