@@ -170,6 +170,7 @@ static bool sphere_outside_a_face(const Body& a, const Body& b, Vec3 c, float* k
     __m128 cx = _mm_set1_ps(c.x), cy = _mm_set1_ps(c.y), cz = _mm_set1_ps(c.z);
     __m128 reach4 = _mm_set1_ps(reach), widen = _mm_set1_ps(1.001f);
     int nan = 0;
+    __m128 low = _mm_setzero_ps();
     for (int from = 0; from < faces; from += 4) {
         const BodyFace* f = b.Faces + from;
         int count = faces - from < 4 ? faces - from : 4;
@@ -182,6 +183,8 @@ static bool sphere_outside_a_face(const Body& a, const Body& b, Vec3 c, float* k
         __m128 key = _mm_sub_ps(
             _mm_add_ps(_mm_add_ps(_mm_mul_ps(r0, cx), _mm_mul_ps(r1, cy)), _mm_mul_ps(r2, cz)), r3);
         _mm_storeu_ps(keys + from, key);
+        // Lanes past the last face repeat the block's first key.
+        low = from == 0 ? key : _mm_min_ps(low, key);
         int lanes = (1 << count) - 1;
         nan |= _mm_movemask_ps(_mm_cmpunord_ps(key, key)) & lanes;
         // key < 0 and key^2 > |n|^2 reach^2 1.001
@@ -208,8 +211,20 @@ static bool sphere_outside_a_face(const Body& a, const Body& b, Vec3 c, float* k
     }
     ordered = nan == 0;
     first = 0;
-    for (int f = 1; f < faces; f++)
-        if (keys[f] < keys[first]) first = f;
+    if (!ordered || faces == 0) return false;
+    // Without NaNs the first of the smallest key, as a scan with < finds it,
+    // is the first key equal to the least (signed zeros compare equal).
+    low = _mm_min_ps(low, _mm_shuffle_ps(low, low, _MM_SHUFFLE(1, 0, 3, 2)));
+    low = _mm_min_ps(low, _mm_shuffle_ps(low, low, _MM_SHUFFLE(2, 3, 0, 1)));
+    for (int from = 0; from < faces; from += 4) {
+        int count = faces - from < 4 ? faces - from : 4;
+        int equal =
+            _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(keys + from), low)) & ((1 << count) - 1);
+        if (equal) {
+            first = from + __builtin_ctz(equal);
+            break;
+        }
+    }
     return false;
 }
 
@@ -257,15 +272,38 @@ void collide_pair(PhysicsWorld& world, Body& a, Body& b) {
     Turn r = relative_turn(a.Orientation, b.Orientation);
     if (faces > 0 && ordered && keeps_nothing(a, turn_vec(r, b.Faces[first].Normal), -keys[first]))
         return;
+    // With no NaN and no two keys equal the heap gives the planes in the
+    // order of their keys: a few are sorted instead.
+    constexpr int MaxSortedPlanes = 16;
+    int sorted[MaxSortedPlanes];
+    bool use_sorted = ordered && faces <= MaxSortedPlanes;
     PlaneHeap heap;
     heap.Count = 0;
-    for (int f = 0; f < faces; f++) heap_push(heap, keys[f], f);
+    if (use_sorted) {
+        for (int f = 0; f < faces; f++) {
+            int at = f;
+            for (; at > 0 && keys[f] < keys[sorted[at - 1]]; at--) sorted[at] = sorted[at - 1];
+            sorted[at] = f;
+        }
+        for (int i = 1; i < faces && use_sorted; i++)
+            use_sorted = !(keys[sorted[i]] == keys[sorted[i - 1]]);
+    }
+    if (!use_sorted)
+        for (int f = 0; f < faces; f++) heap_push(heap, keys[f], f);
 
     Body* source = &a;
     int next = 0;
-    while (heap.Count > 0) {
-        float key = heap.Entries[0].Key;
-        Vec3 normal = turn_vec(r, b.Faces[heap_pop(heap)].Normal);
+    for (int taken = 0;; taken++) {
+        int face;
+        if (use_sorted) {
+            if (taken == faces) break;
+            face = sorted[taken];
+        } else {
+            if (heap.Count == 0) break;
+            face = heap_pop(heap);
+        }
+        float key = keys[face];
+        Vec3 normal = turn_vec(r, b.Faces[face].Normal);
         // A plane that cuts nothing off a clip's result would copy it
         // unchanged: a clip lays out its vertices in the order its faces
         // first reach them, and a copy made in that order is the same list.
