@@ -126,15 +126,28 @@ struct Turn {
     __m128 Column[3];
 };
 
+// The rows of a matrix, a row to a register; the fourth lane is not used.
+void mat3_rows(const Mat3& m, __m128* rows) {
+    rows[0] = _mm_loadu_ps(&m.m[0]);
+    rows[1] = _mm_loadu_ps(&m.m[3]);
+    __m128 last = _mm_loadu_ps(&m.m[5]);
+    rows[2] = _mm_shuffle_ps(last, last, _MM_SHUFFLE(0, 3, 2, 1));
+}
+
 Turn relative_turn(const Mat3& a, const Mat3& b) {
-    __m128 a0 = _mm_setr_ps(a.m[0], a.m[3], a.m[6], 0.0f);
-    __m128 a1 = _mm_setr_ps(a.m[1], a.m[4], a.m[7], 0.0f);
-    __m128 a2 = _mm_setr_ps(a.m[2], a.m[5], a.m[8], 0.0f);
+    __m128 ar[4], br[3];
+    mat3_rows(a, ar);
+    ar[3] = _mm_setzero_ps();
+    _MM_TRANSPOSE4_PS(ar[0], ar[1], ar[2], ar[3]); // A's columns
+    mat3_rows(b, br);
     Turn t;
-    for (int j = 0; j < 3; j++)
-        t.Column[j] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(a0, _mm_set1_ps(b.m[3 * j])),
-                                            _mm_mul_ps(a1, _mm_set1_ps(b.m[3 * j + 1]))),
-                                 _mm_mul_ps(a2, _mm_set1_ps(b.m[3 * j + 2])));
+    for (int j = 0; j < 3; j++) {
+        __m128 row = br[j];
+        t.Column[j] = _mm_add_ps(
+            _mm_add_ps(_mm_mul_ps(ar[0], _mm_shuffle_ps(row, row, _MM_SHUFFLE(0, 0, 0, 0))),
+                       _mm_mul_ps(ar[1], _mm_shuffle_ps(row, row, _MM_SHUFFLE(1, 1, 1, 1)))),
+            _mm_mul_ps(ar[2], _mm_shuffle_ps(row, row, _MM_SHUFFLE(2, 2, 2, 2))));
+    }
     return t;
 }
 
