@@ -307,14 +307,12 @@ Body* make_box(PhysicsWorld& world, float a, float b, float c, float px, float p
                int texture_index, float texture_scale) {
     // NOTE: callers cope with null; a full world makes nothing rather than overrun.
     if (world.BodyCount >= MaxBodies) return nullptr;
-    static const int BoxFaces[30] = {2, 3, 7, 6, -1, 3, 1, 5, 7, -1, 0, 1, 3, 2, -1,
-                                     0, 2, 6, 4, -1, 1, 0, 4, 5, -1, 6, 7, 5, 4, -1};
     Body& body = world.Bodies[world.BodyCount];
     clear_body(body);
     Vec3 corners[8];
     for (int i = 0; i < 8; i++)
         corners[i] = Vec3{(i & 1) ? -a : a, (i & 2) ? b : -b, (i & 4) ? -c : c};
-    if (!build_polyhedron(world, body, corners, 8, BoxFaces, 30)) return nullptr;
+    if (!build_polyhedron(world, body, corners, 8, BoxFaceIndices, 30)) return nullptr;
     finish_body(body);
     body.Position = Vec3{px, py, pz};
     body.TextureIndex = texture_index;
