@@ -342,6 +342,10 @@ void collide_pair(PhysicsWorld& world, Body& a, Body& b) {
     int passes =
         a.ContactIterations > b.ContactIterations ? a.ContactIterations : b.ContactIterations;
     Vec3 normal = vec3_negate(q);
+    // body_to_world with x, y and z a lane each: Position + ((row0 x + row1 y) + row2 z).
+    __m128 rows[3];
+    mat3_rows(a.Orientation, rows);
+    __m128 origin = _mm_setr_ps(a.Position.x, a.Position.y, a.Position.z, 0.0f);
     for (const BodyVertex* v = overlap.Vertices; v != overlap.VerticesEnd; v++) {
         if (!v->OnCut) continue;
         if (world.ContactCount >= MaxContacts) {
@@ -349,7 +353,13 @@ void collide_pair(PhysicsWorld& world, Body& a, Body& b) {
             continue;
         }
         Contact& ct = world.Contacts[world.ContactCount++];
-        ct.Point = body_to_world(a, v->Position);
+        __m128 point = _mm_add_ps(
+            origin, _mm_add_ps(_mm_add_ps(_mm_mul_ps(rows[0], _mm_set1_ps(v->Position.x)),
+                                          _mm_mul_ps(rows[1], _mm_set1_ps(v->Position.y))),
+                               _mm_mul_ps(rows[2], _mm_set1_ps(v->Position.z))));
+        alignas(16) float lanes[4];
+        _mm_store_ps(lanes, point);
+        ct.Point = Vec3{lanes[0], lanes[1], lanes[2]};
         ct.Normal = normal;
         ct.BodyA = &a;
         ct.BodyB = &b;
