@@ -129,11 +129,12 @@ bool build_polyhedron(PhysicsWorld& world, Body& body, const Vec3* points, int p
     return true;
 }
 
-// n += (v_i - v0) x (v_(i-1) - v0) over the fan, with x, y and z a lane each:
-// every lane does the float arithmetic of vec3_sub, vec3_cross and
-// vec3_add_to in their order. Each difference serves as the next one's b.
-Vec3 face_normal(const BodyFace& face) {
-    if (face.Count < 3) return Vec3{0, 0, 0};
+// n += (v_i - v0) x (v_(i-1) - v0) over the fan, with x, y and z a lane each
+// (the fourth lane zero): every lane does the float arithmetic of vec3_sub,
+// vec3_cross and vec3_add_to in their order. Each difference serves as the
+// next one's b.
+static inline __m128 face_normal_lanes(const BodyFace& face) {
+    if (face.Count < 3) return _mm_setzero_ps();
     // The fourth float of a vertex is its flags: cleared, so that lane stays zero.
     const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
     const BodyFaceRef* refs = face.Refs;
@@ -149,8 +150,12 @@ Vec3 face_normal(const BodyFace& face) {
         n = _mm_add_ps(n, _mm_sub_ps(_mm_mul_ps(a_yzx, b_zxy), _mm_mul_ps(a_zxy, b_yzx)));
         b = a;
     }
+    return n;
+}
+
+Vec3 face_normal(const BodyFace& face) {
     alignas(16) float out[4];
-    _mm_store_ps(out, n);
+    _mm_store_ps(out, face_normal_lanes(face));
     return Vec3{out[0], out[1], out[2]};
 }
 
@@ -250,15 +255,21 @@ struct PrismSum {
 
 MassProperties mass_properties_of(const Body& body) {
     PrismSum sum;
-    Vec3 area = {0, 0, 0};
+    // The area sum with x, y and z a lane each: area + normal * Weight.
+    const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    __m128 area4 = _mm_setzero_ps();
     for (const BodyFace* f = body.Faces; f != body.FacesEnd; f++) {
-        Vec3 normal = f->PlanePending ? face_normal(*f) : f->Normal;
-        vec3_add_to(area, vec3_scale(normal, f->Weight));
+        __m128 normal =
+            f->PlanePending ? face_normal_lanes(*f) : _mm_and_ps(_mm_loadu_ps(&f->Normal.x), xyz);
+        area4 = _mm_add_ps(area4, _mm_mul_ps(normal, _mm_set1_ps(f->Weight)));
         if (f->Count <= 2) continue;
         for (int k = 1; k <= f->Count - 2; k++)
             sum.add(f->Refs[0].Vertex, f->Refs[k].Vertex, f->Refs[k + 1].Vertex);
     }
     sum.flush();
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, area4);
+    Vec3 area = {lanes[0], lanes[1], lanes[2]};
     float volume = sum.Volume;
     Vec3 moment = sum.Moment;
     return MassProperties{volume, Vec3{moment.x / volume, moment.y / volume, moment.z / volume},
