@@ -215,8 +215,9 @@ namespace {
 struct PrismSum {
     const BodyVertex* Corners[3][4]; // a, b and c of up to four triangles
     int Count = 0;
-    float Volume = 0.0f;
-    Vec3 Moment = {0, 0, 0};
+    // The moment's x, y and z and the volume, a lane each, summed triangle
+    // after triangle.
+    __m128 Sum = _mm_setzero_ps();
 
     void add(const BodyVertex* a, const BodyVertex* b, const BodyVertex* c) {
         Corners[0][Count] = a;
@@ -244,10 +245,9 @@ struct PrismSum {
         V3<Lanes4> moment;
         prism_terms(V3<Lanes4>{a[0], a[1], a[2]}, V3<Lanes4>{b[0], b[1], b[2]},
                     V3<Lanes4>{c[0], c[1], c[2]}, volume, moment);
-        for (int l = 0; l < Count; l++) {
-            Volume += volume[l];
-            vec3_add_to(Moment, Vec3{moment.x[l], moment.y[l], moment.z[l]});
-        }
+        __m128 t[4] = {moment.x, moment.y, moment.z, volume};
+        _MM_TRANSPOSE4_PS(t[0], t[1], t[2], t[3]); // a triangle a row
+        for (int l = 0; l < Count; l++) Sum = _mm_add_ps(Sum, t[l]);
         Count = 0;
     }
 };
@@ -270,8 +270,9 @@ MassProperties mass_properties_of(const Body& body) {
     alignas(16) float lanes[4];
     _mm_store_ps(lanes, area4);
     Vec3 area = {lanes[0], lanes[1], lanes[2]};
-    float volume = sum.Volume;
-    Vec3 moment = sum.Moment;
+    _mm_store_ps(lanes, sum.Sum);
+    float volume = lanes[3];
+    Vec3 moment = {lanes[0], lanes[1], lanes[2]};
     return MassProperties{volume, Vec3{moment.x / volume, moment.y / volume, moment.z / volume},
                           area};
 }
