@@ -166,14 +166,26 @@ Vec3 turn_vec(const Turn& t, Vec3 v) {
 }
 } // namespace
 
-// The plane key vec3_dot(Normal, c) - Offset of each face of B for A's
-// centre c in B's frame, four faces at a time (a face record starts with its
-// Normal and Offset, read as one row; each lane does the scalar arithmetic in
-// its order). Returns whether none is a NaN, and then the first of the
-// smallest key in first.
-static bool plane_keys(const Body& b, Vec3 c, float* keys, int& first) {
+// A's bounding sphere (centre c in B's frame) wholly outside a face plane of
+// B, by a margin far beyond the float error of the clip's own test: then the
+// cut by that face leaves nothing, whatever the cuts before it left, and the
+// pair gives no contact, impulse or stamp; only the clip's scratch would
+// differ. The margin is a thousandth of the sizes involved. Writes each
+// face's plane key into keys, up to the four-face block of the one that
+// parts them, and when none does, the first of the smallest key into first
+// and whether none is a NaN into ordered.
+//
+// The keys and the first squared test are made four faces at a time: a face
+// record starts with its Normal and Offset, read as one row. Each lane does
+// the float arithmetic of the scalar test in its order; faces that pass it
+// are tested on one by one, in order.
+static bool sphere_outside_a_face(const Body& a, const Body& b, Vec3 c, float* keys, int& first,
+                                  bool& ordered) {
+    float reach = a.Radius;
+    float size = vec3_length_squared(c);
     int faces = face_count(b);
     __m128 cx = _mm_set1_ps(c.x), cy = _mm_set1_ps(c.y), cz = _mm_set1_ps(c.z);
+    __m128 reach4 = _mm_set1_ps(reach), widen = _mm_set1_ps(1.001f);
     int nan = 0;
     __m128 low = _mm_setzero_ps();
     for (int from = 0; from < faces; from += 4) {
@@ -184,15 +196,39 @@ static bool plane_keys(const Body& b, Vec3 c, float* keys, int& first) {
         __m128 r2 = count > 2 ? _mm_loadu_ps(&f[2].Normal.x) : r0;
         __m128 r3 = count > 3 ? _mm_loadu_ps(&f[3].Normal.x) : r0;
         _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        // vec3_dot(Normal, c) - Offset
         __m128 key = _mm_sub_ps(
             _mm_add_ps(_mm_add_ps(_mm_mul_ps(r0, cx), _mm_mul_ps(r1, cy)), _mm_mul_ps(r2, cz)), r3);
         _mm_storeu_ps(keys + from, key);
         // Lanes past the last face repeat the block's first key.
         low = from == 0 ? key : _mm_min_ps(low, key);
-        nan |= _mm_movemask_ps(_mm_cmpunord_ps(key, key)) & ((1 << count) - 1);
+        int lanes = (1 << count) - 1;
+        nan |= _mm_movemask_ps(_mm_cmpunord_ps(key, key)) & lanes;
+        // key < 0 and key^2 > |n|^2 reach^2 1.001
+        __m128 n2 =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(r0, r0), _mm_mul_ps(r1, r1)), _mm_mul_ps(r2, r2));
+        __m128 needed4 = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(n2, reach4), reach4), widen);
+        int near = _mm_movemask_ps(_mm_and_ps(_mm_cmplt_ps(key, _mm_setzero_ps()),
+                                              _mm_cmpgt_ps(_mm_mul_ps(key, key), needed4))) &
+                   lanes;
+        for (; near; near &= near - 1) {
+            const BodyFace& face = f[__builtin_ctz(near)];
+            float k = keys[&face - b.Faces];
+            float n2_one = vec3_length_squared(face.Normal);
+            // key + |n| reach + margin < 0, squared; margin = 1e-3 (|n| (|c| + reach) + |offset|).
+            // The margin only makes the clearance smaller: a key that is not
+            // clear without it is passed over before the square roots.
+            float needed = n2_one * reach * reach * 1.001f;
+            float offset = face.Offset < 0.0f ? -face.Offset : face.Offset;
+            float margin =
+                1e-3f * (float_sqrt(n2_one * size) + float_sqrt(n2_one) * reach + offset);
+            float clear = -k - margin;
+            if (clear > 0.0f && clear * clear > needed) return true;
+        }
     }
+    ordered = nan == 0;
     first = 0;
-    if (nan) return false;
+    if (!ordered || faces == 0) return false;
     // Without NaNs the first of the smallest key, as a scan with < finds it,
     // is the first key equal to the least (signed zeros compare equal).
     low = _mm_min_ps(low, _mm_shuffle_ps(low, low, _MM_SHUFFLE(1, 0, 3, 2)));
@@ -205,32 +241,6 @@ static bool plane_keys(const Body& b, Vec3 c, float* keys, int& first) {
             first = from + __builtin_ctz(equal);
             break;
         }
-    }
-    return true;
-}
-
-// A's bounding sphere (centre c in B's frame, plane keys as above) wholly
-// outside a face plane of B, by a margin far beyond the float error of the
-// clip's own test: then the cut by that face leaves nothing, whatever the
-// cuts before it left, and the pair gives no contact, impulse or stamp; only
-// the clip's scratch would differ. The margin is a thousandth of the sizes
-// involved.
-static bool sphere_outside_a_face(const Body& a, const Body& b, Vec3 c, const float* keys) {
-    float reach = a.Radius;
-    float size = vec3_length_squared(c);
-    for (const BodyFace* f = b.Faces; f != b.FacesEnd; f++) {
-        float key = keys[f - b.Faces];
-        if (!(key < 0.0f)) continue;
-        float n2 = vec3_length_squared(f->Normal);
-        // key + |n| reach + margin < 0, squared; margin = 1e-3 (|n| (|c| + reach) + |offset|).
-        // The margin only makes the clearance smaller: a key that is not
-        // clear without it is passed over before the square roots.
-        float needed = n2 * reach * reach * 1.001f;
-        if (!(key * key > needed)) continue;
-        float offset = f->Offset < 0.0f ? -f->Offset : f->Offset;
-        float margin = 1e-3f * (float_sqrt(n2 * size) + float_sqrt(n2) * reach + offset);
-        float clear = -key - margin;
-        if (clear > 0.0f && clear * clear > needed) return true;
     }
     return false;
 }
@@ -273,13 +283,12 @@ void collide_pair(PhysicsWorld& world, Body& a, Body& b) {
     // moves up only past a strictly greater one). Most pairs whose spheres
     // meet are parted by it: its cut of A, the first one made, keeps nothing.
     // (A NaN key would stay where it was pushed: such pairs take the heap.)
-    // Both tests only leave early what would give nothing: cheaper first.
     int first;
-    bool ordered = plane_keys(b, c, keys, first);
+    bool ordered;
+    if (sphere_outside_a_face(a, b, c, keys, first, ordered)) return;
     Turn r = relative_turn(a.Orientation, b.Orientation);
     if (faces > 0 && ordered && keeps_nothing(a, turn_vec(r, b.Faces[first].Normal), -keys[first]))
         return;
-    if (sphere_outside_a_face(a, b, c, keys)) return;
     // With no NaN and no two keys equal the heap gives the planes in the
     // order of their keys: a few are sorted instead.
     constexpr int MaxSortedPlanes = 16;
