@@ -101,22 +101,18 @@ void detect_collisions(PhysicsWorld& world) {
     for (int p = 1; p < present.Count; p++) {
         int i = present.Index[p];
         Body& bi = world.Bodies[i];
-        // The pairs of a row of four in order: the lowest meeting lane first.
         if (!bi.Fixed && !bi.Asleep) {
             for (int q = 0; q < p; q += 4) {
                 int meet = spheres_meet_four(bi, present, q);
-                if (p - q < 4) meet &= (1 << (p - q)) - 1;
-                for (; meet; meet &= meet - 1)
-                    collide_pair(world, bi, world.Bodies[present.Index[q + __builtin_ctz(meet)]]);
+                for (int k = 0; k < 4 && q + k < p; k++)
+                    if (meet >> k & 1) collide_pair(world, bi, world.Bodies[present.Index[q + k]]);
             }
         } else {
             for (int q = 0; q < movable.Count && movable.Index[q] < i; q += 4) {
                 int meet = spheres_meet_four(bi, movable, q);
-                for (int k = 0; k < 4; k++)
-                    if (q + k >= movable.Count || movable.Index[q + k] >= i) meet &= (1 << k) - 1;
-                for (; meet; meet &= meet - 1) {
-                    Body& bj = world.Bodies[movable.Index[q + __builtin_ctz(meet)]];
-                    if (!bj.Asleep) collide_pair(world, bi, bj);
+                for (int k = 0; k < 4 && q + k < movable.Count && movable.Index[q + k] < i; k++) {
+                    Body& bj = world.Bodies[movable.Index[q + k]];
+                    if (!bj.Asleep && (meet >> k & 1)) collide_pair(world, bi, bj);
                 }
             }
         }
