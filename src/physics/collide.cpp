@@ -182,6 +182,7 @@ static bool sphere_outside_a_face(const Body& a, const Body& b, Vec3 c, float* k
     int faces = face_count(b);
     __m128 cx = _mm_set1_ps(c.x), cy = _mm_set1_ps(c.y), cz = _mm_set1_ps(c.z);
     __m128 reach4 = _mm_set1_ps(reach), widen = _mm_set1_ps(1.001f);
+    __m128 size4 = _mm_set1_ps(size), sign = _mm_set1_ps(-0.0f);
     int nan = 0;
     __m128 low = _mm_setzero_ps();
     for (int from = 0; from < faces; from += 4) {
@@ -207,19 +208,20 @@ static bool sphere_outside_a_face(const Body& a, const Body& b, Vec3 c, float* k
         int near = _mm_movemask_ps(_mm_and_ps(_mm_cmplt_ps(key, _mm_setzero_ps()),
                                               _mm_cmpgt_ps(_mm_mul_ps(key, key), needed4))) &
                    lanes;
-        for (; near; near &= near - 1) {
-            const BodyFace& face = f[__builtin_ctz(near)];
-            float k = keys[&face - b.Faces];
-            float n2_one = vec3_length_squared(face.Normal);
-            // key + |n| reach + margin < 0, squared; margin = 1e-3 (|n| (|c| + reach) + |offset|).
-            // The margin only makes the clearance smaller: a key that is not
-            // clear without it is passed over before the square roots.
-            float needed = n2_one * reach * reach * 1.001f;
-            float offset = face.Offset < 0.0f ? -face.Offset : face.Offset;
-            float margin =
-                1e-3f * (float_sqrt(n2_one * size) + float_sqrt(n2_one) * reach + offset);
-            float clear = -k - margin;
-            if (clear > 0.0f && clear * clear > needed) return true;
+        if (near) {
+            // The margin and the clearance, as the scalar test makes them:
+            // -key - 1e-3 ((sqrt(n2 size) + sqrt(n2) reach) + |offset|).
+            __m128 negative = _mm_cmplt_ps(r3, _mm_setzero_ps());
+            __m128 flipped = _mm_xor_ps(r3, sign);
+            __m128 offset = _mm_or_ps(_mm_and_ps(negative, flipped), _mm_andnot_ps(negative, r3));
+            __m128 margin = _mm_mul_ps(_mm_set1_ps(1e-3f),
+                                       _mm_add_ps(_mm_add_ps(_mm_sqrt_ps(_mm_mul_ps(n2, size4)),
+                                                             _mm_mul_ps(_mm_sqrt_ps(n2), reach4)),
+                                                  offset));
+            __m128 clear = _mm_sub_ps(_mm_xor_ps(key, sign), margin);
+            __m128 parts = _mm_and_ps(_mm_cmpgt_ps(clear, _mm_setzero_ps()),
+                                      _mm_cmpgt_ps(_mm_mul_ps(clear, clear), needed4));
+            if (_mm_movemask_ps(parts) & near) return true;
         }
     }
     ordered = nan == 0;
