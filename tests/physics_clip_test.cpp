@@ -174,3 +174,60 @@ TEST_F(ClipTest, PendingPlanesGiveTheSameMassProperties) {
     }
     EXPECT_GT(pending, 2);
 }
+
+// A made box's cuts in the collision test follow a table worked out from its
+// corners; the faces, corners, vertices and scratch flags must be those the
+// cut of any other shape makes (planes apart, which the test leaves pending).
+TEST_F(ClipTest, BoxCutsByTableMatchTheGeneralCut) {
+    Body* box = make_box(physics, 1, -2, 3, 0.5f, 0, 0, 0, 1);
+    mat3_post_rotate_y(box->Orientation, 0.4f); // no effect on local cuts; keeps it a made box
+    Body holders[2];
+    for (Body& h : holders) {
+        clear_body(h);
+        allocate_polyhedron(physics, h, 64, 256, 64);
+    }
+    bool seen[256] = {};
+    int cuts = 0;
+    for (int ix = -2; ix <= 2; ix++)
+        for (int iy = -2; iy <= 2; iy++)
+            for (int iz = -2; iz <= 2; iz++)
+                for (float d : {-3.5f, -1.5f, -0.3f, 0.0f, 1.0f, 2.5f}) {
+                    Vec3 n = {0.5f * ix, 0.7f * iy + 0.1f * ix, 0.3f * iz};
+                    int mask = 0;
+                    for (int v = 0; v < 8; v++)
+                        mask |= (vec3_dot(n, box->Vertices[v].Position) > d) << v;
+                    seen[mask] = true;
+                    BodyVertex scratch[2][8];
+                    clip_polyhedron(holders[0], *box, n, d, false); // by the table
+                    std::memcpy(scratch[0], box->Vertices, sizeof scratch[0]);
+                    clip_polyhedron(holders[1], *box, n, d, true); // the general loop
+                    std::memcpy(scratch[1], box->Vertices, sizeof scratch[1]);
+                    const Body &a = holders[0], &b = holders[1];
+                    ASSERT_EQ(std::memcmp(scratch[0], scratch[1], sizeof scratch[0]), 0);
+                    ASSERT_EQ(vertex_count(a), vertex_count(b));
+                    ASSERT_EQ(
+                        std::memcmp(a.Vertices, b.Vertices, sizeof(BodyVertex) * vertex_count(a)),
+                        0);
+                    ASSERT_EQ(face_ref_count(a), face_ref_count(b));
+                    for (int i = 0; i < face_ref_count(a); i++) {
+                        ASSERT_EQ(a.FaceRefs[i].Index, b.FaceRefs[i].Index);
+                        ASSERT_EQ(a.FaceRefs[i].Vertex, &a.Vertices[a.FaceRefs[i].Index]);
+                    }
+                    ASSERT_EQ(face_count(a), face_count(b));
+                    for (int f = 0; f < face_count(a); f++) {
+                        const BodyFace &fa = a.Faces[f], &fb = b.Faces[f];
+                        ASSERT_EQ(fa.Refs - a.FaceRefs, fb.Refs - b.FaceRefs);
+                        ASSERT_EQ(fa.Count, fb.Count);
+                        ASSERT_EQ(fa.Weight, fb.Weight);
+                        ASSERT_EQ(fa.Tag, fb.Tag);
+                        Vec3 normal = fa.PlanePending ? face_normal(fa) : fa.Normal;
+                        ASSERT_EQ(std::memcmp(&normal, &fb.Normal, sizeof normal), 0);
+                    }
+                    cuts++;
+                }
+    int masks = 0;
+    for (bool s : seen) masks += s;
+    EXPECT_EQ(cuts, 750);
+    EXPECT_TRUE(seen[0] && seen[255]);
+    EXPECT_GT(masks, 40);
+}

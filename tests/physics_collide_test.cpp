@@ -167,8 +167,8 @@ TEST_F(CollideTest, PlaneHeapOrderAndLimit) {
     static PlaneHeap heap;
     heap.Count = 0;
     for (int i = 0; i < MaxHeapPlanes; i++)
-        ASSERT_TRUE(heap_push(heap, static_cast<float>((i * 37) % 101) - 50, {float(i), 0, 0}));
-    EXPECT_FALSE(heap_push(heap, -1000, {0, 0, 0}));
+        ASSERT_TRUE(heap_push(heap, static_cast<float>((i * 37) % 101) - 50, i));
+    EXPECT_FALSE(heap_push(heap, -1000, 0));
     EXPECT_EQ(heap.Count, MaxHeapPlanes);
     float last = -1e9f;
     while (heap.Count > 0) {
@@ -190,9 +190,9 @@ TEST_F(CollideTest, PlaneHeapRootIsTheFirstPushedOfTheSmallestKeys) {
         heap.Count = 0;
         int first = 0;
         for (size_t i = 0; i < keys.size(); i++) {
-            heap_push(heap, keys[i], {float(i), 0, 0});
+            heap_push(heap, keys[i], static_cast<int>(i));
             if (keys[i] < keys[first]) first = static_cast<int>(i);
         }
-        EXPECT_EQ(heap_pop(heap).x, float(first));
+        EXPECT_EQ(heap_pop(heap), first);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "math/lanes.h"
 
+#include <emmintrin.h>
 #include <xmmintrin.h>
 
 #include "physics/physics_world.h"
@@ -128,17 +129,34 @@ bool build_polyhedron(PhysicsWorld& world, Body& body, const Vec3* points, int p
     return true;
 }
 
-Vec3 face_normal(const BodyFace& face) {
-    Vec3 n = {0, 0, 0};
-    if (face.Count >= 3) {
-        Vec3 v0 = face.Refs[0].Vertex->Position;
-        for (int i = 2; i < face.Count; i++) {
-            Vec3 a = vec3_sub(face.Refs[i].Vertex->Position, v0);
-            Vec3 b = vec3_sub(face.Refs[i - 1].Vertex->Position, v0);
-            vec3_add_to(n, vec3_cross(a, b));
-        }
+// n += (v_i - v0) x (v_(i-1) - v0) over the fan, with x, y and z a lane each
+// (the fourth lane zero): every lane does the float arithmetic of vec3_sub,
+// vec3_cross and vec3_add_to in their order. Each difference serves as the
+// next one's b.
+static inline __m128 face_normal_lanes(const BodyFace& face) {
+    if (face.Count < 3) return _mm_setzero_ps();
+    // The fourth float of a vertex is its flags: cleared, so that lane stays zero.
+    const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    const BodyFaceRef* refs = face.Refs;
+    __m128 v0 = _mm_and_ps(_mm_loadu_ps(&refs[0].Vertex->Position.x), xyz);
+    __m128 b = _mm_sub_ps(_mm_and_ps(_mm_loadu_ps(&refs[1].Vertex->Position.x), xyz), v0);
+    __m128 n = _mm_setzero_ps();
+    for (int i = 2; i < face.Count; i++) {
+        __m128 a = _mm_sub_ps(_mm_and_ps(_mm_loadu_ps(&refs[i].Vertex->Position.x), xyz), v0);
+        __m128 a_yzx = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1));
+        __m128 a_zxy = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 0, 2));
+        __m128 b_yzx = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 0, 2, 1));
+        __m128 b_zxy = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 1, 0, 2));
+        n = _mm_add_ps(n, _mm_sub_ps(_mm_mul_ps(a_yzx, b_zxy), _mm_mul_ps(a_zxy, b_yzx)));
+        b = a;
     }
     return n;
+}
+
+Vec3 face_normal(const BodyFace& face) {
+    alignas(16) float out[4];
+    _mm_store_ps(out, face_normal_lanes(face));
+    return Vec3{out[0], out[1], out[2]};
 }
 
 void compute_face_plane(BodyFace& face) {
@@ -176,7 +194,9 @@ void build_edges(Body& body) {
 // between triangle (a, b, c) and its projection onto z = 0, summed, and the
 // sum of their volume-weighted centres. T is float or Lanes4: a triangle to
 // a lane.
-template <class T> static void prism_terms(V3<T> a, V3<T> b, V3<T> c, T& volume, V3<T>& moment) {
+template <class T>
+__attribute__((always_inline)) static inline void prism_terms(V3<T> a, V3<T> b, V3<T> c, T& volume,
+                                                              V3<T>& moment) {
     T zero = T{};
     V3<T> pa = {a.x, a.y, zero}, pb = {b.x, b.y, zero}, pc = {c.x, c.y, zero};
     T t1 = v3_dot(v3_sub(pa, b), v3_cross(v3_sub(pc, b), v3_sub(pb, b)));
@@ -195,8 +215,9 @@ namespace {
 struct PrismSum {
     const BodyVertex* Corners[3][4]; // a, b and c of up to four triangles
     int Count = 0;
-    float Volume = 0.0f;
-    Vec3 Moment = {0, 0, 0};
+    // The moment's x, y and z and the volume, a lane each, summed triangle
+    // after triangle.
+    __m128 Sum = _mm_setzero_ps();
 
     void add(const BodyVertex* a, const BodyVertex* b, const BodyVertex* c) {
         Corners[0][Count] = a;
@@ -224,10 +245,9 @@ struct PrismSum {
         V3<Lanes4> moment;
         prism_terms(V3<Lanes4>{a[0], a[1], a[2]}, V3<Lanes4>{b[0], b[1], b[2]},
                     V3<Lanes4>{c[0], c[1], c[2]}, volume, moment);
-        for (int l = 0; l < Count; l++) {
-            Volume += volume[l];
-            vec3_add_to(Moment, Vec3{moment.x[l], moment.y[l], moment.z[l]});
-        }
+        __m128 t[4] = {moment.x, moment.y, moment.z, volume};
+        _MM_TRANSPOSE4_PS(t[0], t[1], t[2], t[3]); // a triangle a row
+        for (int l = 0; l < Count; l++) Sum = _mm_add_ps(Sum, t[l]);
         Count = 0;
     }
 };
@@ -235,17 +255,24 @@ struct PrismSum {
 
 MassProperties mass_properties_of(const Body& body) {
     PrismSum sum;
-    Vec3 area = {0, 0, 0};
+    // The area sum with x, y and z a lane each: area + normal * Weight.
+    const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    __m128 area4 = _mm_setzero_ps();
     for (const BodyFace* f = body.Faces; f != body.FacesEnd; f++) {
-        Vec3 normal = f->PlanePending ? face_normal(*f) : f->Normal;
-        vec3_add_to(area, vec3_scale(normal, f->Weight));
+        __m128 normal =
+            f->PlanePending ? face_normal_lanes(*f) : _mm_and_ps(_mm_loadu_ps(&f->Normal.x), xyz);
+        area4 = _mm_add_ps(area4, _mm_mul_ps(normal, _mm_set1_ps(f->Weight)));
         if (f->Count <= 2) continue;
         for (int k = 1; k <= f->Count - 2; k++)
             sum.add(f->Refs[0].Vertex, f->Refs[k].Vertex, f->Refs[k + 1].Vertex);
     }
     sum.flush();
-    float volume = sum.Volume;
-    Vec3 moment = sum.Moment;
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, area4);
+    Vec3 area = {lanes[0], lanes[1], lanes[2]};
+    _mm_store_ps(lanes, sum.Sum);
+    float volume = lanes[3];
+    Vec3 moment = {lanes[0], lanes[1], lanes[2]};
     return MassProperties{volume, Vec3{moment.x / volume, moment.y / volume, moment.z / volume},
                           area};
 }
@@ -292,14 +319,12 @@ Body* make_box(PhysicsWorld& world, float a, float b, float c, float px, float p
                int texture_index, float texture_scale) {
     // NOTE: callers cope with null; a full world makes nothing rather than overrun.
     if (world.BodyCount >= MaxBodies) return nullptr;
-    static const int BoxFaces[30] = {2, 3, 7, 6, -1, 3, 1, 5, 7, -1, 0, 1, 3, 2, -1,
-                                     0, 2, 6, 4, -1, 1, 0, 4, 5, -1, 6, 7, 5, 4, -1};
     Body& body = world.Bodies[world.BodyCount];
     clear_body(body);
     Vec3 corners[8];
     for (int i = 0; i < 8; i++)
         corners[i] = Vec3{(i & 1) ? -a : a, (i & 2) ? b : -b, (i & 4) ? -c : c};
-    if (!build_polyhedron(world, body, corners, 8, BoxFaces, 30)) return nullptr;
+    if (!build_polyhedron(world, body, corners, 8, BoxFaceIndices, 30)) return nullptr;
     finish_body(body);
     body.Position = Vec3{px, py, pz};
     body.TextureIndex = texture_index;

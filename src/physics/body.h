@@ -142,6 +142,11 @@ struct MassProperties {
 MassProperties mass_properties_of(const Body& body);
 void finish_body(Body& body);
 
+// The corners of a made box's six faces, each face closed by -1; vertex i is
+// at (i & 1 ? -a : a, i & 2 ? b : -b, i & 4 ? -c : c).
+inline constexpr int BoxFaceIndices[30] = {2, 3, 7, 6, -1, 3, 1, 5, 7, -1, 0, 1, 3, 2, -1,
+                                           0, 2, 6, 4, -1, 1, 0, 4, 5, -1, 6, 7, 5, 4, -1};
+
 // Appends a box of half extents (a, b, c) at (px, py, pz); b must be negative
 // for inward planes. Returns null when all slots are in use or the geometry
 // pool is full.

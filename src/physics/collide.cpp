@@ -10,10 +10,10 @@ namespace bb {
 
 const float PenetrationStiffness = -0.05f * Gravity;
 
-bool heap_push(PlaneHeap& heap, float key, Vec3 normal) {
+bool heap_push(PlaneHeap& heap, float key, int face) {
     if (heap.Count >= MaxHeapPlanes) return false;
     int i = heap.Count++;
-    heap.Entries[i] = PlaneHeap::Entry{key, normal};
+    heap.Entries[i] = PlaneHeap::Entry{key, face};
     while (i > 0) {
         int parent = (i - 1) / 2;
         if (!(heap.Entries[parent].Key > heap.Entries[i].Key)) break;
@@ -25,8 +25,8 @@ bool heap_push(PlaneHeap& heap, float key, Vec3 normal) {
     return true;
 }
 
-Vec3 heap_pop(PlaneHeap& heap) {
-    Vec3 result = heap.Entries[0].PlaneNormal;
+int heap_pop(PlaneHeap& heap) {
+    int result = heap.Entries[0].Face;
     if (heap.Count <= 1) {
         heap.Count = 0;
         return result;
@@ -119,38 +119,126 @@ void detect_collisions(PhysicsWorld& world) {
     }
 }
 
-static Mat3 mat3_mul_transpose(const Mat3& a, const Mat3& b) {
-    Mat3 r;
-    for (int i = 0; i < 3; i++)
-        for (int j = 0; j < 3; j++)
-            r.m[3 * i + j] = a.m[3 * i] * b.m[3 * j] + a.m[3 * i + 1] * b.m[3 * j + 1] +
-                             a.m[3 * i + 2] * b.m[3 * j + 2];
-    return r;
+// R = A B^T, which takes B's local directions to A's, held by columns: lane
+// i of column j is R[i][j] = (A[i][0] B[j][0] + A[i][1] B[j][1]) + A[i][2] B[j][2].
+namespace {
+struct Turn {
+    __m128 Column[3];
+};
+
+// The rows of a matrix, a row to a register; the fourth lane is not used.
+void mat3_rows(const Mat3& m, __m128* rows) {
+    rows[0] = _mm_loadu_ps(&m.m[0]);
+    rows[1] = _mm_loadu_ps(&m.m[3]);
+    __m128 last = _mm_loadu_ps(&m.m[5]);
+    rows[2] = _mm_shuffle_ps(last, last, _MM_SHUFFLE(0, 3, 2, 1));
 }
+
+Turn relative_turn(const Mat3& a, const Mat3& b) {
+    __m128 ar[4], br[3];
+    mat3_rows(a, ar);
+    ar[3] = _mm_setzero_ps();
+    _MM_TRANSPOSE4_PS(ar[0], ar[1], ar[2], ar[3]); // A's columns
+    mat3_rows(b, br);
+    Turn t;
+    for (int j = 0; j < 3; j++) {
+        __m128 row = br[j];
+        t.Column[j] = _mm_add_ps(
+            _mm_add_ps(_mm_mul_ps(ar[0], _mm_shuffle_ps(row, row, _MM_SHUFFLE(0, 0, 0, 0))),
+                       _mm_mul_ps(ar[1], _mm_shuffle_ps(row, row, _MM_SHUFFLE(1, 1, 1, 1)))),
+            _mm_mul_ps(ar[2], _mm_shuffle_ps(row, row, _MM_SHUFFLE(2, 2, 2, 2))));
+    }
+    return t;
+}
+
+// mat3_mul_vec(R, v): lane i is (R[i][0] v.x + R[i][1] v.y) + R[i][2] v.z.
+Vec3 turn_vec(const Turn& t, Vec3 v) {
+    __m128 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(t.Column[0], _mm_set1_ps(v.x)),
+                                     _mm_mul_ps(t.Column[1], _mm_set1_ps(v.y))),
+                          _mm_mul_ps(t.Column[2], _mm_set1_ps(v.z)));
+    alignas(16) float out[4];
+    _mm_store_ps(out, r);
+    return Vec3{out[0], out[1], out[2]};
+}
+} // namespace
 
 // A's bounding sphere (centre c in B's frame) wholly outside a face plane of
 // B, by a margin far beyond the float error of the clip's own test: then the
 // cut by that face leaves nothing, whatever the cuts before it left, and the
 // pair gives no contact, impulse or stamp; only the clip's scratch would
 // differ. The margin is a thousandth of the sizes involved. Writes each
-// face's plane key into keys, up to the face that parts them.
-static bool sphere_outside_a_face(const Body& a, const Body& b, Vec3 c, float* keys) {
+// face's plane key into keys, up to the four-face block of the one that
+// parts them, and when none does, the first of the smallest key into first
+// and whether none is a NaN into ordered.
+//
+// The keys and the first squared test are made four faces at a time: a face
+// record starts with its Normal and Offset, read as one row. Each lane does
+// the float arithmetic of the scalar test in its order; faces that pass it
+// are tested on one by one, in order.
+static bool sphere_outside_a_face(const Body& a, const Body& b, Vec3 c, float* keys, int& first,
+                                  bool& ordered) {
     float reach = a.Radius;
     float size = vec3_length_squared(c);
-    for (const BodyFace* f = b.Faces; f != b.FacesEnd; f++) {
-        float key = vec3_dot(f->Normal, c) - f->Offset;
-        keys[f - b.Faces] = key;
-        if (!(key < 0.0f)) continue;
-        float n2 = vec3_length_squared(f->Normal);
-        // key + |n| reach + margin < 0, squared; margin = 1e-3 (|n| (|c| + reach) + |offset|).
-        // The margin only makes the clearance smaller: a key that is not
-        // clear without it is passed over before the square roots.
-        float needed = n2 * reach * reach * 1.001f;
-        if (!(key * key > needed)) continue;
-        float offset = f->Offset < 0.0f ? -f->Offset : f->Offset;
-        float margin = 1e-3f * (float_sqrt(n2 * size) + float_sqrt(n2) * reach + offset);
-        float clear = -key - margin;
-        if (clear > 0.0f && clear * clear > needed) return true;
+    int faces = face_count(b);
+    __m128 cx = _mm_set1_ps(c.x), cy = _mm_set1_ps(c.y), cz = _mm_set1_ps(c.z);
+    __m128 reach4 = _mm_set1_ps(reach), widen = _mm_set1_ps(1.001f);
+    __m128 size4 = _mm_set1_ps(size), sign = _mm_set1_ps(-0.0f);
+    int nan = 0;
+    __m128 low = _mm_setzero_ps();
+    for (int from = 0; from < faces; from += 4) {
+        const BodyFace* f = b.Faces + from;
+        int count = faces - from < 4 ? faces - from : 4;
+        __m128 r0 = _mm_loadu_ps(&f[0].Normal.x);
+        __m128 r1 = count > 1 ? _mm_loadu_ps(&f[1].Normal.x) : r0;
+        __m128 r2 = count > 2 ? _mm_loadu_ps(&f[2].Normal.x) : r0;
+        __m128 r3 = count > 3 ? _mm_loadu_ps(&f[3].Normal.x) : r0;
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        // vec3_dot(Normal, c) - Offset
+        __m128 key = _mm_sub_ps(
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(r0, cx), _mm_mul_ps(r1, cy)), _mm_mul_ps(r2, cz)), r3);
+        _mm_storeu_ps(keys + from, key);
+        // Lanes past the last face repeat the block's first key.
+        low = from == 0 ? key : _mm_min_ps(low, key);
+        int lanes = (1 << count) - 1;
+        nan |= _mm_movemask_ps(_mm_cmpunord_ps(key, key)) & lanes;
+        // key < 0 and key^2 > |n|^2 reach^2 1.001
+        __m128 n2 =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(r0, r0), _mm_mul_ps(r1, r1)), _mm_mul_ps(r2, r2));
+        __m128 needed4 = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(n2, reach4), reach4), widen);
+        int near = _mm_movemask_ps(_mm_and_ps(_mm_cmplt_ps(key, _mm_setzero_ps()),
+                                              _mm_cmpgt_ps(_mm_mul_ps(key, key), needed4))) &
+                   lanes;
+        if (near) {
+            // The margin and the clearance, as the scalar test makes them:
+            // -key - 1e-3 ((sqrt(n2 size) + sqrt(n2) reach) + |offset|).
+            __m128 negative = _mm_cmplt_ps(r3, _mm_setzero_ps());
+            __m128 flipped = _mm_xor_ps(r3, sign);
+            __m128 offset = _mm_or_ps(_mm_and_ps(negative, flipped), _mm_andnot_ps(negative, r3));
+            __m128 margin = _mm_mul_ps(_mm_set1_ps(1e-3f),
+                                       _mm_add_ps(_mm_add_ps(_mm_sqrt_ps(_mm_mul_ps(n2, size4)),
+                                                             _mm_mul_ps(_mm_sqrt_ps(n2), reach4)),
+                                                  offset));
+            __m128 clear = _mm_sub_ps(_mm_xor_ps(key, sign), margin);
+            __m128 parts = _mm_and_ps(_mm_cmpgt_ps(clear, _mm_setzero_ps()),
+                                      _mm_cmpgt_ps(_mm_mul_ps(clear, clear), needed4));
+            if (_mm_movemask_ps(parts) & near) return true;
+        }
+    }
+    ordered = nan == 0;
+    first = 0;
+    if (!ordered || faces == 0) return false;
+    // Without NaNs the first of the smallest key, as a scan with < finds it,
+    // is the first key equal to the least (signed zeros compare equal).
+    low = _mm_min_ps(low, _mm_shuffle_ps(low, low, _MM_SHUFFLE(1, 0, 3, 2)));
+    low = _mm_min_ps(low, _mm_shuffle_ps(low, low, _MM_SHUFFLE(2, 3, 0, 1)));
+    for (int from = 0; from < faces; from += 4) {
+        int count = faces - from < 4 ? faces - from : 4;
+        int equal =
+            _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(keys + from), low)) & ((1 << count) - 1);
+        if (equal) {
+            first = from + __builtin_ctz(equal);
+            break;
+        }
     }
     return false;
 }
@@ -189,30 +277,48 @@ void collide_pair(PhysicsWorld& world, Body& a, Body& b) {
     if (faces > MaxHeapPlanes) return;
     Vec3 c = mat3_mul_vec(b.Orientation, vec3_sub(a.Position, b.Position));
     float keys[MaxHeapPlanes];
-    if (sphere_outside_a_face(a, b, c, keys)) return;
-    Mat3 r = mat3_mul_transpose(a.Orientation, b.Orientation);
     // The heap's first plane is the first pushed of the smallest key (a key
     // moves up only past a strictly greater one). Most pairs whose spheres
     // meet are parted by it: its cut of A, the first one made, keeps nothing.
     // (A NaN key would stay where it was pushed: such pairs take the heap.)
-    int first = 0;
-    bool ordered = true;
-    for (int f = 0; f < faces; f++) {
-        ordered &= keys[f] == keys[f];
-        if (keys[f] < keys[first]) first = f;
-    }
-    if (faces > 0 && ordered &&
-        keeps_nothing(a, mat3_mul_vec(r, b.Faces[first].Normal), -keys[first]))
+    int first;
+    bool ordered;
+    if (sphere_outside_a_face(a, b, c, keys, first, ordered)) return;
+    Turn r = relative_turn(a.Orientation, b.Orientation);
+    if (faces > 0 && ordered && keeps_nothing(a, turn_vec(r, b.Faces[first].Normal), -keys[first]))
         return;
+    // With no NaN and no two keys equal the heap gives the planes in the
+    // order of their keys: a few are sorted instead.
+    constexpr int MaxSortedPlanes = 16;
+    int sorted[MaxSortedPlanes];
+    bool use_sorted = ordered && faces <= MaxSortedPlanes;
     PlaneHeap heap;
     heap.Count = 0;
-    for (int f = 0; f < faces; f++) heap_push(heap, keys[f], mat3_mul_vec(r, b.Faces[f].Normal));
+    if (use_sorted) {
+        for (int f = 0; f < faces; f++) {
+            int at = f;
+            for (; at > 0 && keys[f] < keys[sorted[at - 1]]; at--) sorted[at] = sorted[at - 1];
+            sorted[at] = f;
+        }
+        for (int i = 1; i < faces && use_sorted; i++)
+            use_sorted = !(keys[sorted[i]] == keys[sorted[i - 1]]);
+    }
+    if (!use_sorted)
+        for (int f = 0; f < faces; f++) heap_push(heap, keys[f], f);
 
     Body* source = &a;
     int next = 0;
-    while (heap.Count > 0) {
-        float key = heap.Entries[0].Key;
-        Vec3 normal = heap_pop(heap);
+    for (int taken = 0;; taken++) {
+        int face;
+        if (use_sorted) {
+            if (taken == faces) break;
+            face = sorted[taken];
+        } else {
+            if (heap.Count == 0) break;
+            face = heap_pop(heap);
+        }
+        float key = keys[face];
+        Vec3 normal = turn_vec(r, b.Faces[face].Normal);
         // A plane that cuts nothing off a clip's result would copy it
         // unchanged: a clip lays out its vertices in the order its faces
         // first reach them, and a copy made in that order is the same list.
@@ -243,6 +349,10 @@ void collide_pair(PhysicsWorld& world, Body& a, Body& b) {
     int passes =
         a.ContactIterations > b.ContactIterations ? a.ContactIterations : b.ContactIterations;
     Vec3 normal = vec3_negate(q);
+    // body_to_world with x, y and z a lane each: Position + ((row0 x + row1 y) + row2 z).
+    __m128 rows[3];
+    mat3_rows(a.Orientation, rows);
+    __m128 origin = _mm_setr_ps(a.Position.x, a.Position.y, a.Position.z, 0.0f);
     for (const BodyVertex* v = overlap.Vertices; v != overlap.VerticesEnd; v++) {
         if (!v->OnCut) continue;
         if (world.ContactCount >= MaxContacts) {
@@ -250,7 +360,13 @@ void collide_pair(PhysicsWorld& world, Body& a, Body& b) {
             continue;
         }
         Contact& ct = world.Contacts[world.ContactCount++];
-        ct.Point = body_to_world(a, v->Position);
+        __m128 point = _mm_add_ps(
+            origin, _mm_add_ps(_mm_add_ps(_mm_mul_ps(rows[0], _mm_set1_ps(v->Position.x)),
+                                          _mm_mul_ps(rows[1], _mm_set1_ps(v->Position.y))),
+                               _mm_mul_ps(rows[2], _mm_set1_ps(v->Position.z))));
+        alignas(16) float lanes[4];
+        _mm_store_ps(lanes, point);
+        ct.Point = Vec3{lanes[0], lanes[1], lanes[2]};
         ct.Normal = normal;
         ct.BodyA = &a;
         ct.BodyB = &b;

@@ -42,19 +42,20 @@ constexpr int MaxContactCacheEntries = 8192;
 
 constexpr int MaxHeapPlanes = 512;
 
-// Planes of one pair test, most negative key first.
+// Planes of one pair test, most negative key first, by the index of B's face:
+// a plane is turned into A's frame only if its cut is made.
 struct PlaneHeap {
     struct Entry {
         float Key;
-        Vec3 PlaneNormal;
+        int32_t Face;
     } Entries[MaxHeapPlanes];
     int32_t Count;
 };
 
 // Returns false, changing nothing, when the heap is full.
-bool heap_push(PlaneHeap& heap, float key, Vec3 normal);
-// The normal of the smallest key; read Entries[0].Key first.
-Vec3 heap_pop(PlaneHeap& heap);
+bool heap_push(PlaneHeap& heap, float key, int face);
+// The face of the smallest key; read Entries[0].Key first.
+int heap_pop(PlaneHeap& heap);
 
 extern const float PenetrationStiffness;
 
