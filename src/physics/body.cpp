@@ -232,7 +232,7 @@ struct PrismSum {
         _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
         out[0] = r0, out[1] = r1, out[2] = r2;
     }
-    void flush() {
+    [[gnu::always_inline]] void flush() {
         if (Count == 0) return;
         // Empty lanes repeat the first triangle; their terms are not summed.
         for (int l = Count; l < 4; l++)

@@ -223,6 +223,8 @@ void clip_polyhedron(Body& dst, Body& src, Vec3 n, float d, bool make_planes) {
     }
 
     CrossingEntry crossings[MaxCrossings];
+    // Held in a local: the stores below could otherwise alias it.
+    BodyVertex* const out = dst.Vertices;
     int crossing_count = 0;
     int k = 0;
     BodyFaceRef* ref = dst.FaceRefs;
@@ -268,8 +270,7 @@ void clip_polyhedron(Body& dst, Body& src, Vec3 n, float d, bool make_planes) {
                     Vec3 p = prev->Position, q = cur->Position;
                     float np = vec3_dot(n, p);
                     float t = (np - d) / (np - vec3_dot(n, q));
-                    dst.Vertices[k] =
-                        BodyVertex{vec3_sub(p, vec3_scale(vec3_sub(p, q), t)), 0, 1, -1};
+                    out[k] = BodyVertex{vec3_sub(p, vec3_scale(vec3_sub(p, q), t)), 0, 1, -1};
                     k++;
                 }
                 if (cur_inside)
@@ -280,7 +281,7 @@ void clip_polyhedron(Body& dst, Body& src, Vec3 n, float d, bool make_planes) {
                     make_empty(dst);
                     return;
                 }
-                *ref++ = BodyFaceRef{&dst.Vertices[c->VertexIndex], c->VertexIndex};
+                *ref++ = BodyFaceRef{&out[c->VertexIndex], c->VertexIndex};
                 w++;
             }
             if (cur_inside) {
@@ -289,7 +290,7 @@ void clip_polyhedron(Body& dst, Body& src, Vec3 n, float d, bool make_planes) {
                         make_empty(dst);
                         return;
                     }
-                    dst.Vertices[k] = *cur;
+                    out[k] = *cur;
                     cur->Remap = static_cast<int16_t>(k);
                     k++;
                 }
@@ -297,7 +298,7 @@ void clip_polyhedron(Body& dst, Body& src, Vec3 n, float d, bool make_planes) {
                     make_empty(dst);
                     return;
                 }
-                *ref++ = BodyFaceRef{&dst.Vertices[cur->Remap], cur->Remap};
+                *ref++ = BodyFaceRef{&out[cur->Remap], cur->Remap};
                 w++;
             }
             prev = cur;
@@ -318,7 +319,7 @@ void clip_polyhedron(Body& dst, Body& src, Vec3 n, float d, bool make_planes) {
         face++;
     }
 
-    dst.VerticesEnd = dst.Vertices + k;
+    dst.VerticesEnd = out + k;
     if (crossing_count == 0) {
         dst.FaceRefsEnd = ref;
         dst.FacesEnd = face;
@@ -341,7 +342,7 @@ void clip_polyhedron(Body& dst, Body& src, Vec3 n, float d, bool make_planes) {
                 make_empty(dst);
                 return;
             }
-            *ref++ = BodyFaceRef{&dst.Vertices[at->VertexIndex], at->VertexIndex};
+            *ref++ = BodyFaceRef{&out[at->VertexIndex], at->VertexIndex};
             at->VertexIndex = -1;
             c++;
             at = at->Link;
