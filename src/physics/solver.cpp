@@ -57,20 +57,22 @@ static void load_side(const SolverBody* bodies, const ContactChunk& chunk, int s
 }
 
 // Stores the motion of the lanes of mask (bit l for lane l) whose body is
-// not static.
+// not static: a lane's components turned into its body's four floats, the
+// fourth zero as to_floats leaves it.
 static void store_side(SolverBody* bodies, const ContactChunk& chunk, int side, const SideMotion& m,
                        int lanes) {
-    alignas(16) float v[3][4], w[3][4];
-    for (int i = 0; i < 3; i++) {
-        store(v[i], m.V[i]);
-        store(w[i], m.W[i]);
-    }
+    F4 zero = _mm_setzero_ps();
+    F4 v0 = m.V[0], v1 = m.V[1], v2 = m.V[2], v3 = zero;
+    _MM_TRANSPOSE4_PS(v0, v1, v2, v3);
+    F4 w0 = m.W[0], w1 = m.W[1], w2 = m.W[2], w3 = zero;
+    _MM_TRANSPOSE4_PS(w0, w1, w2, w3);
+    const F4 v[4] = {v0, v1, v2, v3}, w[4] = {w0, w1, w2, w3};
     for (int l = 0; l < 4; l++) {
         if (!(lanes >> l & 1)) continue;
         SolverBody& b = bodies[chunk.Bodies[l][side]];
         if (b.Fixed) continue;
-        to_floats(b.V, Vec3{v[0][l], v[1][l], v[2][l]});
-        to_floats(b.W, Vec3{w[0][l], w[1][l], w[2][l]});
+        store(b.V, v[l]);
+        store(b.W, w[l]);
     }
 }
 
