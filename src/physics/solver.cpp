@@ -160,8 +160,10 @@ static void solve_step(ContactStep& s, SideMotion& a, SideMotion& b, int pass) {
 
 static void end_lanes(PhysicsWorld& world, const ContactChunk& chunk, int k, const SideMotion& a,
                       const SideMotion& b) {
-    int ended = 0;
-    for (int l = 0; l < chunk.Lanes; l++) ended |= (chunk.Counts[l] == k + 1) << l;
+    // Lanes whose group's count is k + 1; an unused lane's count, 0, never is.
+    __m128i counts = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(chunk.Counts));
+    __m128i hit = _mm_cmpeq_epi16(counts, _mm_set1_epi16(static_cast<int16_t>(k + 1)));
+    int ended = _mm_movemask_epi8(_mm_packs_epi16(hit, hit)) & 15;
     if (ended) {
         store_side(world.SolverBodies, chunk, 0, a, ended);
         store_side(world.SolverBodies, chunk, 1, b, ended);
