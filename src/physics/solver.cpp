@@ -59,8 +59,8 @@ static void load_side(const SolverBody* bodies, const ContactChunk& chunk, int s
 // Stores the motion of the lanes of mask (bit l for lane l) whose body is
 // not static: a lane's components turned into its body's four floats, the
 // fourth zero as to_floats leaves it.
-static void store_side(SolverBody* bodies, const ContactChunk& chunk, int side, const SideMotion& m,
-                       int lanes) {
+[[gnu::always_inline]] static inline void store_side(SolverBody* bodies, const ContactChunk& chunk,
+                                                     int side, const SideMotion& m, int lanes) {
     F4 zero = _mm_setzero_ps();
     F4 v0 = m.V[0], v1 = m.V[1], v2 = m.V[2], v3 = zero;
     _MM_TRANSPOSE4_PS(v0, v1, v2, v3);
