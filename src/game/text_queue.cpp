@@ -46,9 +46,9 @@ static Vec3 phased_point_to_world(const TextFrame& frame, TextPhases phases, flo
 // Each point's wobble is a chain of six dependent sines and cosines. Up to
 // sixteen points go through theirs side by side, four to a vector, each lane
 // with its own point's operations in the scalar order above: the chains of
-// four groups of four overlap.
+// four groups of four overlap. A point comes out as x, y, z and a zero.
 static void phased_points_to_world(const TextFrame& frame, TextPhases phases, const float* xs,
-                                   const float* ys, Vec3* out, int count) {
+                                   const float* ys, __m128* out, int count) {
     constexpr int Groups = 4;
     const float* m = frame.CameraMatrix.m;
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), ten = _mm_set1_ps(10.0f);
@@ -87,19 +87,23 @@ static void phased_points_to_world(const TextFrame& frame, TextPhases phases, co
             // the camera's position.
             __m128 vx = _mm_add_ps(x[g], wx[g]), vy = _mm_add_ps(y[g], wy[g]);
             __m128 vz = _mm_add_ps(one, one);
-            alignas(16) float world[3][4];
+            __m128 world[4];
             for (int r = 0; r < 3; r++) {
                 __m128 t = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(m[r]), vx),
                                                  _mm_mul_ps(_mm_set1_ps(m[3 + r]), vy)),
                                       _mm_mul_ps(_mm_set1_ps(m[6 + r]), vz));
-                _mm_store_ps(world[r], _mm_add_ps(_mm_set1_ps((&frame.CameraPosition.x)[r]), t));
+                world[r] = _mm_add_ps(_mm_set1_ps((&frame.CameraPosition.x)[r]), t);
             }
-            for (int l = 0; l < 4; l++)
-                out[i + 4 * g + l] = Vec3{world[0][l], world[1][l], world[2][l]};
+            world[3] = zero;
+            _MM_TRANSPOSE4_PS(world[0], world[1], world[2], world[3]);
+            for (int l = 0; l < 4; l++) out[i + 4 * g + l] = world[l];
         }
         i += 4 * n;
     }
-    for (; i < count; i++) out[i] = phased_point_to_world(frame, phases, xs[i], ys[i]);
+    for (; i < count; i++) {
+        Vec3 p = phased_point_to_world(frame, phases, xs[i], ys[i]);
+        out[i] = _mm_setr_ps(p.x, p.y, p.z, 0.0f);
+    }
 }
 
 Vec3 text_point_to_world(const TextFrame& frame, float x, float y) {
@@ -107,25 +111,27 @@ Vec3 text_point_to_world(const TextFrame& frame, float x, float y) {
 }
 
 // A corner as the vertex's first four fields: x, y, z and the colour's bits.
-static inline __m128 corner_with_colour(Vec3 p, Vec3 s, __m128 colour) {
+// p and s hold x, y, z and a zero.
+static inline __m128 corner_with_colour(__m128 p, __m128 s, __m128 colour) {
     // The sums of vec3_add, lane by lane; the fourth lane is 0 + 0.
-    __m128 sum = _mm_add_ps(_mm_setr_ps(p.x, p.y, p.z, 0.0f), _mm_setr_ps(s.x, s.y, s.z, 0.0f));
-    return _mm_or_ps(sum, colour);
+    return _mm_or_ps(_mm_add_ps(p, s), colour);
 }
 
-static void push_glyph(TextQueueState& queue, char glyph, Vec3 tl, Vec3 tr, Vec3 bl, Vec3 br,
-                       Vec3 o, uint32_t colour, uint32_t black) {
+static void push_glyph(TextQueueState& queue, char glyph, __m128 tl, __m128 tr, __m128 bl,
+                       __m128 br, Vec3 o, uint32_t colour, uint32_t black) {
     static_assert(sizeof(TextVertex) == 24 && offsetof(TextVertex, U) == 16);
     // Codes from 128 up are negative as signed bytes: their rows are negative.
     int code = static_cast<signed char>(glyph);
     float cu = (code & 15) * 0.0625f, cv = (code / 16) * 0.0625f;
     float u1 = cu + 0.0625f, v1 = cv + 0.0625f;
-    const Vec3 shifts[3] = {vec3_negate(o), o, Vec3{0, 0, 0}};
+    Vec3 minus_o = vec3_negate(o);
+    const __m128 shifts[3] = {_mm_setr_ps(minus_o.x, minus_o.y, minus_o.z, 0.0f),
+                              _mm_setr_ps(o.x, o.y, o.z, 0.0f), _mm_setzero_ps()};
     // The six vertices of a layer: tl, tr, bl, tr, br, bl.
     const float uv[6][2] = {{cu, cv}, {u1, cv}, {cu, v1}, {u1, cv}, {u1, v1}, {cu, v1}};
     char* out = reinterpret_cast<char*>(&queue.Vertices[queue.Count]);
     for (int layer = 0; layer < 3; layer++) {
-        Vec3 s = shifts[layer];
+        __m128 s = shifts[layer];
         uint32_t col = layer == 2 ? colour : black;
         __m128 bits = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, static_cast<int>(col)));
         const __m128 corners[6] = {
@@ -156,9 +162,9 @@ void draw_text(TextQueueState& queue, const TextFrame& frame, float x, float y, 
     // columns). A point's wobble depends on its place and the frame only, so
     // each is made once. A line is laid out Chunk glyphs at a time.
     constexpr int Chunk = 64;
-    Vec3 above[2][Chunk + 1]; // bottom rows: of the line before, of this line
+    __m128 above[2][Chunk + 1]; // bottom rows: of the line before, of this line
     int above_count = 0;
-    Vec3 top[Chunk + 1], bottom[Chunk + 1], made[2 * Chunk + 2];
+    __m128 top[Chunk + 1], bottom[Chunk + 1], made[2 * Chunk + 2];
     float xs[2 * Chunk + 2], ys[2 * Chunk + 2], column_x[Chunk + 1];
     int last = 0; // which of above holds the line before
     float pen_y = y;
@@ -180,7 +186,7 @@ void draw_text(TextQueueState& queue, const TextFrame& frame, float x, float y, 
         }
         float bottom_y = pen_y - 0.038f;
         float pen_x = x;
-        Vec3* below = above[last ^ 1];
+        __m128* below = above[last ^ 1];
         for (int j0 = 0; j0 < n; j0 += Chunk) {
             int m = n - j0 < Chunk ? n - j0 : Chunk;
             column_x[0] = pen_x;
@@ -192,7 +198,7 @@ void draw_text(TextQueueState& queue, const TextFrame& frame, float x, float y, 
                 if (j0 + k >= above_count) xs[points] = column_x[k], ys[points++] = pen_y;
             for (int k = first; k <= m; k++) xs[points] = column_x[k], ys[points++] = bottom_y;
             phased_points_to_world(frame, phases, xs, ys, made, points);
-            const Vec3* next = made;
+            const __m128* next = made;
             if (first) {
                 top[0] = top[Chunk];
                 bottom[0] = bottom[Chunk];

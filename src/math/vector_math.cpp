@@ -131,26 +131,33 @@ inline __m128d reduce_two(__m128d a, __m128i& quadrant) {
     return _mm_sub_pd(r, _mm_mul_pd(k, _mm_set1_pd(Pio2_2t)));
 }
 
-inline __m128d horner(__m128d z, const double* c, int n) {
-    __m128d p = _mm_set1_pd(c[n - 1]);
-    for (int i = n - 2; i >= 0; i--) p = _mm_add_pd(_mm_set1_pd(c[i]), _mm_mul_pd(z, p));
-    return p;
+// The kernels' coefficients for two lanes, each lane's those of kernel_cos
+// where its quadrant is odd and of kernel_sin where even, indexed by the
+// lanes' parities (bit l for lane l): one polynomial serves both lanes.
+struct KernelTable {
+    alignas(16) double C[4][6][2];
+};
+
+constexpr KernelTable make_kernel_table() {
+    const double s[6] = {S1, S2, S3, S4, S5, S6}, c[6] = {C1, C2, C3, C4, C5, C6};
+    KernelTable t = {};
+    for (int m = 0; m < 4; m++)
+        for (int i = 0; i < 6; i++) {
+            t.C[m][i][0] = (m & 1) ? c[i] : s[i];
+            t.C[m][i][1] = (m & 2) ? c[i] : s[i];
+        }
+    return t;
 }
 
-inline __m128d kernel_sin_two(__m128d r) {
-    static const double s[6] = {S1, S2, S3, S4, S5, S6};
-    __m128d z = _mm_mul_pd(r, r);
-    return _mm_add_pd(r, _mm_mul_pd(_mm_mul_pd(r, z), horner(z, s, 6)));
-}
+constexpr KernelTable Kernels = make_kernel_table();
 
-inline __m128d kernel_cos_two(__m128d r) {
-    static const double c[6] = {C1, C2, C3, C4, C5, C6};
-    __m128d z = _mm_mul_pd(r, r);
-    __m128d head = _mm_sub_pd(_mm_set1_pd(1.0), _mm_mul_pd(_mm_set1_pd(0.5), z));
-    return _mm_add_pd(head, _mm_mul_pd(_mm_mul_pd(z, z), horner(z, c, 6)));
+inline __m128d pick_lanes(__m128d mask, __m128d yes, __m128d no) {
+    return _mm_or_pd(_mm_and_pd(mask, yes), _mm_andnot_pd(mask, no));
 }
 
 // sine (cosine: shift 1) of two arguments, unrounded; the sign flips on quadrant bit 1.
+// An odd lane does kernel_cos's arithmetic, an even one kernel_sin's:
+// head + factor * p, p the Horner sum of its coefficients in z.
 inline __m128d sine_two(__m128d a, int shift) {
     __m128i q;
     __m128d r = reduce_two(a, q);
@@ -158,8 +165,14 @@ inline __m128d sine_two(__m128d a, int shift) {
     // All ones where the quadrant is odd: 0 less its low bit.
     __m128d odd =
         _mm_castsi128_pd(_mm_sub_epi64(_mm_setzero_si128(), _mm_and_si128(q, _mm_set1_epi64x(1))));
-    __m128d y =
-        _mm_or_pd(_mm_and_pd(odd, kernel_cos_two(r)), _mm_andnot_pd(odd, kernel_sin_two(r)));
+    const double(*c)[2] = Kernels.C[_mm_movemask_pd(odd)];
+    __m128d z = _mm_mul_pd(r, r);
+    __m128d p = _mm_load_pd(c[5]);
+    for (int i = 4; i >= 0; i--) p = _mm_add_pd(_mm_load_pd(c[i]), _mm_mul_pd(z, p));
+    __m128d head =
+        pick_lanes(odd, _mm_sub_pd(_mm_set1_pd(1.0), _mm_mul_pd(_mm_set1_pd(0.5), z)), r);
+    __m128d factor = pick_lanes(odd, _mm_mul_pd(z, z), _mm_mul_pd(r, z));
+    __m128d y = _mm_add_pd(head, _mm_mul_pd(factor, p));
     __m128i flip = _mm_slli_epi64(_mm_srli_epi64(q, 1), 63);
     return _mm_xor_pd(y, _mm_castsi128_pd(flip));
 }

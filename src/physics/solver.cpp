@@ -57,20 +57,22 @@ static void load_side(const SolverBody* bodies, const ContactChunk& chunk, int s
 }
 
 // Stores the motion of the lanes of mask (bit l for lane l) whose body is
-// not static.
-static void store_side(SolverBody* bodies, const ContactChunk& chunk, int side, const SideMotion& m,
-                       int lanes) {
-    alignas(16) float v[3][4], w[3][4];
-    for (int i = 0; i < 3; i++) {
-        store(v[i], m.V[i]);
-        store(w[i], m.W[i]);
-    }
+// not static: a lane's components turned into its body's four floats, the
+// fourth zero as to_floats leaves it.
+[[gnu::always_inline]] static inline void store_side(SolverBody* bodies, const ContactChunk& chunk,
+                                                     int side, const SideMotion& m, int lanes) {
+    F4 zero = _mm_setzero_ps();
+    F4 v0 = m.V[0], v1 = m.V[1], v2 = m.V[2], v3 = zero;
+    _MM_TRANSPOSE4_PS(v0, v1, v2, v3);
+    F4 w0 = m.W[0], w1 = m.W[1], w2 = m.W[2], w3 = zero;
+    _MM_TRANSPOSE4_PS(w0, w1, w2, w3);
+    const F4 v[4] = {v0, v1, v2, v3}, w[4] = {w0, w1, w2, w3};
     for (int l = 0; l < 4; l++) {
         if (!(lanes >> l & 1)) continue;
         SolverBody& b = bodies[chunk.Bodies[l][side]];
         if (b.Fixed) continue;
-        to_floats(b.V, Vec3{v[0][l], v[1][l], v[2][l]});
-        to_floats(b.W, Vec3{w[0][l], w[1][l], w[2][l]});
+        store(b.V, v[l]);
+        store(b.W, w[l]);
     }
 }
 
@@ -158,8 +160,10 @@ static void solve_step(ContactStep& s, SideMotion& a, SideMotion& b, int pass) {
 
 static void end_lanes(PhysicsWorld& world, const ContactChunk& chunk, int k, const SideMotion& a,
                       const SideMotion& b) {
-    int ended = 0;
-    for (int l = 0; l < chunk.Lanes; l++) ended |= (chunk.Counts[l] == k + 1) << l;
+    // Lanes whose group's count is k + 1; an unused lane's count, 0, never is.
+    __m128i counts = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(chunk.Counts));
+    __m128i hit = _mm_cmpeq_epi16(counts, _mm_set1_epi16(static_cast<int16_t>(k + 1)));
+    int ended = _mm_movemask_epi8(_mm_packs_epi16(hit, hit)) & 15;
     if (ended) {
         store_side(world.SolverBodies, chunk, 0, a, ended);
         store_side(world.SolverBodies, chunk, 1, b, ended);
