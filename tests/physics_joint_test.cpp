@@ -238,18 +238,18 @@ TEST(JointPasses, MatchTheOneAtATimeLawsToTheBit) {
         m[i]->AngularVelocity = Vec3{0.02f - 0.004f * i, 0.01f * (i % 2), -0.015f + 0.002f * i};
     }
     // Limits 0 none, 1 cone, 2 twist limit, 3 both, 4 twist lock, 5 lock and cone.
-    struct Spec {
+    struct JointCase {
         Body* a;
         Body* b;
         int limits;
     };
-    const Spec specs[] = {
+    const JointCase cases[] = {
         {m[0], m[1], 0},   {m[1], m[2], 1},  {m[2], m[3], 2},   {m[1], m[4], 3},
         {m[4], m[5], 4},   {m[0], m[6], 5},  {m[6], m[7], 1},   {m[7], ground, 1},
         {ground, m[8], 4}, {m[8], m[9], 3},  {m[9], m[10], 0},  {m[10], m[11], 5},
         {m[3], ground, 0}, {m[5], m[11], 2}, {ground, m[2], 3},
     };
-    for (const Spec& s : specs) {
+    for (const JointCase& s : cases) {
         Joint& j = p.Joints[p.JointCount++];
         j = Joint{};
         j.BodyA = s.a;
