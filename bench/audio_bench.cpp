@@ -1,6 +1,5 @@
 // The audio callback's work, and the time from an effect's trigger to its
 // first sample in the output of SDL's disk driver.
-#include "app/settings.h"
 #include "assets/song.h"
 #include "audio/audio_output.h"
 #include "audio/mixer.h"
@@ -9,6 +8,7 @@
 #include "audio/player.h"
 #include "audio/sound_effects.h"
 #include "platform/audio.h"
+#include "settings/settings.h"
 
 #include <benchmark/benchmark.h>
 

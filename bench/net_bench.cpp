@@ -1,12 +1,12 @@
 // Rollback in a network session: the world set back to a snapshot and the
 // ticks since run again with corrected inputs, each saved again, as a side
 // does when the opponent's real input differs from the guess.
-#include "app/input.h"
-#include "app/net_packet.h"
-#include "app/net_rollback.h"
 #include "app/scenes.h"
 #include "game/game_flow.h"
 #include "game/world.h"
+#include "input/input.h"
+#include "net/net_packet.h"
+#include "net/net_rollback.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,11 +1,12 @@
-#include "app/input.h"
 #include "game/arena.h"
 #include "game/game_flow.h"
 #include "game/world.h"
+#include "input/input.h"
 #include "physics/body.h"
+#include "physics/box.h"
 #include "physics/collide.h"
+#include "physics/physics_step.h"
 #include "physics/solver.h"
-#include "physics/world_step.h"
 #include "scenes/physics_scenes.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 #include "app/scenes.h"
-#include "app/input.h"
 #include "game/game_flow.h"
 #include "game/world.h"
+#include "input/input.h"
 #include "render/lights.h"
 #include "render/scene_geometry.h"
 

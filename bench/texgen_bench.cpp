@@ -1,5 +1,5 @@
+#include "render/texture_setup.h"
 #include "texgen/texture_programs.h"
-#include "texgen/texture_setup.h"
 
 #include <benchmark/benchmark.h>
 

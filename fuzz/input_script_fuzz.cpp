@@ -1,9 +1,9 @@
 // libFuzzer target: any bytes as an input script or a replay file; one that
 // parses is played into InputState to its last tick, and every event line
 // written back reads as the same event.
-#include "app/input.h"
-#include "app/input_script.h"
-#include "app/replay_file.h"
+#include "input/input.h"
+#include "replay/input_script.h"
+#include "replay/replay_file.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // libFuzzer target: any bytes as a packet from a network peer. A packet the
 // decoder takes must be exactly what the encoder writes for the message it
 // read, and every field must be in its range; anything else is refused.
-#include "app/net_packet.h"
+#include "net/net_packet.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // libFuzzer target: the bytes split at NUL bytes are the arguments after the
 // program's name; a command line that parses is applied to the settings.
 #include "app/options.h"
-#include "app/tokens.h"
+#include "replay/tokens.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // arguments separated by NUL bytes) or textures (the game's texture
 // programs, cut into runs of commands in the texture fuzzer's form) or
 // packets (one network message of each kind).
-#include "app/net_packet.h"
+#include "net/net_packet.h"
 #include "texgen/generators.h"
 #include "texgen/interpreter.h"
 #include "texgen/texture_programs.h"

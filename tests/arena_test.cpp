@@ -1,6 +1,7 @@
 #include "game/arena.h"
 #include "game/game_flow.h"
-#include "physics/world.h"
+#include "physics/box.h"
+#include "physics/physics_world.h"
 #include "physics_fixture.h"
 #include "wrestler/wrestler.h"
 

@@ -1,5 +1,5 @@
-#include "app/frame_stats.h"
-#include "app/screenshots.h"
+#include "output/frame_stats.h"
+#include "output/screenshots.h"
 
 #include <gtest/gtest.h>
 

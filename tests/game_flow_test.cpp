@@ -1,6 +1,4 @@
-#include "app/input.h"
 #include "app/main_loop.h"
-#include "app/settings.h"
 #include "game/arena.h"
 #include "game/camera.h"
 #include "game/game_flow.h"
@@ -9,8 +7,12 @@
 #include "game/scoring.h"
 #include "game/text_queue.h"
 #include "game/world.h"
+#include "input/input.h"
+#include "physics/box.h"
 #include "physics/fracture.h"
 #include "physics_fixture.h"
+#include "render/lights.h"
+#include "settings/settings.h"
 #include "wrestler/wrestler.h"
 
 #include <cmath>
@@ -199,8 +201,10 @@ TEST_F(GameFlowTest, LightingChoices) {
         build_menu(world, InputState);
         physics.BrokenItemId = c.item; // as if its sign broke
         ticks(1);
-        EXPECT_EQ(LightCount, c.lights);
-        EXPECT_EQ(ShadowsOn, c.shadows);
+        // The world asks; the shell applies the choice after the tick.
+        EXPECT_EQ(world.LightCountCue, c.lights);
+        EXPECT_EQ(world.ShadowsCue, c.shadows);
+        EXPECT_EQ(LightCount, 4);
         ticks(127);
         EXPECT_EQ(world.MenuPage, 0);
         EXPECT_EQ(bout.GameState, Menu);

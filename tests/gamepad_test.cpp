@@ -1,5 +1,5 @@
-#include "app/gamepad.h"
-#include "app/input.h"
+#include "input/gamepad.h"
+#include "input/input.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "app/input.h"
-#include "app/input_script.h"
+#include "input/input.h"
+#include "replay/input_script.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The instant replay as the loop runs it: R on the result screen, the keys
 // during a replay, what it plays and what it leaves.
-#include "app/input.h"
-#include "app/input_script.h"
-#include "app/instant_replay.h"
 #include "app/main_loop.h"
 #include "app/scenes.h"
 #include "audio/music_control.h"
 #include "audio/sound_effects.h"
 #include "game/game_flow.h"
+#include "game/instant_replay.h"
 #include "game/world.h"
+#include "input/input.h"
+#include "replay/input_script.h"
 
 #include <gtest/gtest.h>
 

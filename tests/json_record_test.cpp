@@ -1,4 +1,4 @@
-#include "app/json_record.h"
+#include "output/json_record.h"
 
 #include <gtest/gtest.h>
 

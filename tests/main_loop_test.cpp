@@ -1,9 +1,10 @@
-#include "app/input.h"
 #include "app/main_loop.h"
 #include "audio/music_control.h"
 #include "audio/sound_effects.h"
 #include "game/game_flow.h"
 #include "game/world.h"
+#include "input/input.h"
+#include "render/lights.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,23 @@ TEST_F(LoopFixture, TickEventsAreDeliveredOnce) {
     EXPECT_EQ(SoundTriggerCount - before, 2);
     EXPECT_EQ(MusicStartPosition, 3);
     MusicStartPosition = music_position;
+}
+
+// The lighting page's choice is the world's until the shell hands it to the
+// renderer after the tick; the next tick forgets it.
+TEST_F(LoopFixture, LightingChoiceIsAppliedAfterTheTick) {
+    world.LightCountCue = 12;
+    world.ShadowsCue = 0;
+    deliver_tick_events(world);
+    EXPECT_EQ(LightCount, 12);
+    EXPECT_EQ(ShadowsOn, 0);
+    EXPECT_EQ(world.LightCountCue, 0);
+    EXPECT_EQ(world.ShadowsCue, -1);
+    world.ShadowsCue = 1; // shadows back on, the count kept
+    deliver_tick_events(world);
+    EXPECT_EQ(LightCount, 12);
+    EXPECT_EQ(ShadowsOn, 1);
+    LightCount = 4;
 }
 
 TEST_F(LoopFixture, DroppedTicksCountedButNotTheFirstJumpToTheClock) {

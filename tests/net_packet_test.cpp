@@ -1,4 +1,4 @@
-#include "app/net_packet.h"
+#include "net/net_packet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Two sides of a network session in one process, joined by a wire of our
 // own that delays, drops and reorders packets on a clock of its own.
-#include "app/input.h"
-#include "app/net_packet.h"
-#include "app/net_rollback.h"
-#include "app/net_session.h"
 #include "app/scenes.h"
 #include "game/game_flow.h"
 #include "game/world.h"
+#include "input/input.h"
+#include "net/net_packet.h"
+#include "net/net_rollback.h"
+#include "net/net_session.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,8 @@
 #include "app/options.h"
-#include "app/settings.h"
+#include "audio/audio_output.h"
+#include "render/device.h"
+#include "render/lights.h"
+#include "settings/settings.h"
 
 #include <gtest/gtest.h>
 

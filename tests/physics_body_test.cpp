@@ -1,5 +1,7 @@
 #include "physics/body_mechanics.h"
+#include "physics/box.h"
 #include "physics/clip.h"
+#include "physics/mass_properties.h"
 #include "physics_fixture.h"
 
 #include <cmath>

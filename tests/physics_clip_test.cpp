@@ -1,4 +1,6 @@
+#include "physics/box.h"
 #include "physics/clip.h"
+#include "physics/mass_properties.h"
 #include "physics_fixture.h"
 
 #include <cmath>

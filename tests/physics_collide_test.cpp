@@ -1,4 +1,5 @@
-#include "physics/world.h"
+#include "physics/box.h"
+#include "physics/physics_world.h"
 #include "physics_fixture.h"
 
 #include <cmath>

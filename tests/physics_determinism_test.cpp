@@ -1,4 +1,4 @@
-#include "physics/world_step.h"
+#include "physics/physics_step.h"
 #include "physics_fixture.h"
 #include "scenes/physics_scenes.h"
 

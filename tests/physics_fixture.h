@@ -1,13 +1,13 @@
 // A world of its own for each test.
 #pragma once
 
-#include "app/input.h"
 #include "game/game_flow.h"
 #include "game/world.h"
+#include "input/input.h"
 #include "physics/body.h"
 #include "physics/collide.h"
 #include "physics/joint.h"
-#include "physics/world_step.h"
+#include "physics/physics_step.h"
 #include "wrestler/control.h"
 
 #include <gtest/gtest.h>

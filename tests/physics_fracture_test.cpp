@@ -1,8 +1,9 @@
 #include "app/debug_log.h"
 #include "app/main_loop.h"
 #include "math/random_stream.h"
+#include "physics/box.h"
 #include "physics/fracture.h"
-#include "physics/world_step.h"
+#include "physics/physics_step.h"
 #include "physics_fixture.h"
 
 #include <cmath>

@@ -1,10 +1,11 @@
 #include "game/arena.h"
 #include "physics/body_mechanics.h"
-#include "physics/independent.h"
+#include "physics/box.h"
 #include "physics/joint.h"
+#include "physics/physics_step.h"
 #include "physics/physics_world.h"
 #include "physics/solver.h"
-#include "physics/world_step.h"
+#include "physics/wave_order.h"
 #include "physics_fixture.h"
 
 #include <bit>

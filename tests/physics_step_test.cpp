@@ -1,9 +1,10 @@
 #include "game/scene_fade.h"
 #include "game/text_queue.h"
 #include "physics/body_mechanics.h"
+#include "physics/box.h"
+#include "physics/physics_step.h"
 #include "physics/physics_world.h"
 #include "physics/solver.h"
-#include "physics/world_step.h"
 #include "physics_fixture.h"
 #include "scenes/physics_scenes.h"
 

@@ -1,7 +1,7 @@
-#include "app/png_file.h"
-#include "app/texture_dump.h"
+#include "output/png_file.h"
+#include "output/texture_dump.h"
+#include "render/texture_setup.h"
 #include "texgen/texture_programs.h"
-#include "texgen/texture_setup.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "game/world.h"
 #include "physics/body.h"
+#include "physics/box.h"
 #include "render/lights.h"
 #include "render/scene_geometry.h"
 

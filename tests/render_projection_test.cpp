@@ -1,6 +1,6 @@
-#include "app/input.h"
 #include "game/scene_fade.h"
 #include "game/text_queue.h"
+#include "input/input.h"
 #include "render/font_atlas.h"
 #include "render/projection.h"
 

@@ -1,6 +1,6 @@
-#include "app/input.h"
-#include "app/replay_file.h"
-#include "app/version.h"
+#include "game/version.h"
+#include "input/input.h"
+#include "replay/replay_file.h"
 
 #include <gtest/gtest.h>
 

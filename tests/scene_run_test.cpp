@@ -1,12 +1,12 @@
 // Whole scenes run as the headless game runs them, checked tick by tick.
-#include "app/input.h"
-#include "app/input_script.h"
 #include "app/main_loop.h"
-#include "app/run_report.h"
 #include "app/scenes.h"
 #include "game/game_flow.h"
 #include "game/world.h"
-#include "physics/world_step.h"
+#include "input/input.h"
+#include "output/run_report.h"
+#include "physics/physics_step.h"
+#include "replay/input_script.h"
 #include "scenes/physics_scenes.h"
 #include "wrestler/wrestler.h"
 

@@ -1,6 +1,9 @@
 #include "app/options.h"
-#include "app/settings.h"
-#include "app/settings_file.h"
+#include "audio/audio_output.h"
+#include "render/device.h"
+#include "render/lights.h"
+#include "settings/settings.h"
+#include "settings/settings_file.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 #include "game/menu.h"
 #include "physics_fixture.h"
 #include "render/scene_geometry.h"
+#include "render/texture_setup.h"
 #include "render/texture_slots.h"
 #include "texgen/relief_map.h"
 #include "texgen/texture_programs.h"
-#include "texgen/texture_setup.h"
 
 #include <gtest/gtest.h>
 

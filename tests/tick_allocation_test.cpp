@@ -2,17 +2,17 @@
 // fixed one of the world. The global operator new of this test binary counts
 // the allocations of its own thread while a test asks it to, and otherwise
 // only forwards to malloc, so the other tests run as before.
-#include "app/input.h"
-#include "app/input_script.h"
-#include "app/instant_replay.h"
 #include "app/main_loop.h"
-#include "app/net_packet.h"
-#include "app/net_rollback.h"
 #include "app/scenes.h"
 #include "game/arena.h"
 #include "game/game_flow.h"
+#include "game/instant_replay.h"
 #include "game/menu.h"
 #include "game/world.h"
+#include "input/input.h"
+#include "net/net_packet.h"
+#include "net/net_rollback.h"
+#include "replay/input_script.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/tokens.h"
+#include "replay/tokens.h"
 
 #include <gtest/gtest.h>
 

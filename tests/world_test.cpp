@@ -1,8 +1,9 @@
-#include "app/input.h"
 #include "game/arena.h"
 #include "game/game_flow.h"
 #include "game/world.h"
+#include "input/input.h"
 #include "physics/body.h"
+#include "physics/box.h"
 #include "physics/physics_world.h"
 #include "wrestler/wrestler.h"
 

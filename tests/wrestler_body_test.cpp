@@ -1,6 +1,7 @@
 #include "game/arena.h"
 #include "game/game_flow.h"
 #include "physics/body_mechanics.h"
+#include "physics/box.h"
 #include "physics/solver.h"
 #include "physics_fixture.h"
 #include "wrestler/wrestler.h"

@@ -1,8 +1,8 @@
-#include "app/input.h"
 #include "game/arena.h"
 #include "game/game_flow.h"
 #include "game/world.h"
-#include "physics/world_step.h"
+#include "input/input.h"
+#include "physics/physics_step.h"
 #include "physics_fixture.h"
 #include "wrestler/control.h"
 

@@ -3,7 +3,7 @@
 // textures.
 #include "icon_art.h"
 
-#include "app/png_file.h"
+#include "output/png_file.h"
 #include "texgen/interpreter.h"
 #include "texgen/texture_programs.h"
 

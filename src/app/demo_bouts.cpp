@@ -1,8 +1,8 @@
 #include "app/demo_bouts.h"
 
-#include "app/json_record.h"
 #include "game/game_flow.h"
 #include "game/world.h"
+#include "output/json_record.h"
 
 #include <atomic>
 #include <chrono>

@@ -7,39 +7,41 @@
 // music stops before the window closes.
 #include "app/debug_log.h"
 #include "app/demo_bouts.h"
-#include "app/frame_stats.h"
 #include "app/headless.h"
-#include "app/input.h"
-#include "app/input_script.h"
-#include "app/instant_replay.h"
 #include "app/main_loop.h"
-#include "app/net_input_log.h"
-#include "app/net_session.h"
 #include "app/options.h"
-#include "app/recording.h"
-#include "app/run_report.h"
 #include "app/scenes.h"
-#include "app/screenshots.h"
-#include "app/settings.h"
-#include "app/settings_file.h"
-#include "app/sound_dump.h"
-#include "app/texture_dump.h"
-#include "app/tokens.h"
-#include "app/version.h"
+#include "audio/audio_output.h"
 #include "audio/music_control.h"
 #include "audio/music_render.h"
+#include "game/instant_replay.h"
 #include "game/menu.h"
 #include "game/text_queue.h"
+#include "game/version.h"
 #include "game/world.h"
+#include "input/input.h"
+#include "net/net_input_log.h"
+#include "net/net_session.h"
+#include "output/frame_stats.h"
+#include "output/run_report.h"
+#include "output/screenshots.h"
+#include "output/sound_dump.h"
+#include "output/texture_dump.h"
 #include "platform/audio.h"
 #include "platform/net_transport.h"
 #include "platform/platform.h"
 #include "platform/settings_window.h"
 #include "render/device.h"
+#include "render/lights.h"
 #include "render/projection.h"
 #include "render/render_frame.h"
+#include "render/texture_setup.h"
+#include "replay/input_script.h"
+#include "replay/recording.h"
+#include "replay/tokens.h"
+#include "settings/settings.h"
+#include "settings/settings_file.h"
 #include "texgen/texture_programs.h"
-#include "texgen/texture_setup.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -168,9 +170,7 @@ static void pump_network(SessionLink& link, uint32_t wait_ms) {
 // The events of a tick run again are not delivered again: its sounds and
 // music were played, or belonged to a guess that proved wrong.
 static void discard_tick_events(World& world) {
-    world.Physics.SoundCount = 0;
-    world.Physics.EmptyPieces = 0;
-    world.Bout.MusicCue = -1;
+    clear_tick_events(world);
     deliver_tick_events(world);
 }
 
@@ -554,7 +554,7 @@ static int run_program(int argc, char** argv) {
     std::unique_ptr<World> world = new_world();
     if (options.Headless && network_session(options)) {
         status = run_session(*world, options, false, SessionStatsJson);
-        if (SessionOpened) std::printf("%s\n", headless_summary(*world).c_str());
+        if (SessionOpened) std::printf("%s\n", headless_summary(*world, TicksRun).c_str());
     } else if (options.Headless) {
         // Clicks land as in a window of the size asked for.
         if (options.WindowWidth > 0)
@@ -565,7 +565,7 @@ static int run_program(int argc, char** argv) {
         instant_replay_init(*world);
         run_headless(*world);
         instant_replay_stop(*world);
-        std::printf("%s\n", headless_summary(*world).c_str());
+        std::printf("%s\n", headless_summary(*world, TicksRun).c_str());
     } else {
         status = run_windowed(*world, options);
     }

@@ -1,16 +1,17 @@
 #include "app/main_loop.h"
 
 #include "app/debug_log.h"
-#include "app/gamepad.h"
-#include "app/input.h"
-#include "app/input_script.h"
-#include "app/instant_replay.h"
-#include "app/recording.h"
-#include "app/run_report.h"
 #include "audio/music_control.h"
 #include "audio/sound_effects.h"
 #include "game/game_flow.h"
+#include "game/instant_replay.h"
 #include "game/world.h"
+#include "input/gamepad.h"
+#include "input/input.h"
+#include "output/run_report.h"
+#include "render/lights.h"
+#include "replay/input_script.h"
+#include "replay/recording.h"
 
 #include <chrono>
 
@@ -53,12 +54,12 @@ void deliver_tick_events(World& world) {
     }
     for (int i = 0; i < physics.EmptyPieces; i++) debug_log("halott", 0);
     if (world.Bout.MusicCue >= 0) music_restart(world.Bout.MusicCue);
+    if (world.ShadowsCue >= 0) ShadowsOn = world.ShadowsCue;
+    if (world.LightCountCue > 0) LightCount = world.LightCountCue;
     show_cursor(world.CursorShown);
     set_pad_context({static_cast<uint8_t>(world.Bout.GameState == BoutDecided ? 1 : 0),
                      static_cast<uint8_t>(world.TwoPlayers ? 1 : 0)});
-    physics.SoundCount = 0;
-    physics.EmptyPieces = 0;
-    world.Bout.MusicCue = -1;
+    clear_tick_events(world);
 }
 
 void run_tick(World& world, uint8_t draw) {
@@ -93,7 +94,7 @@ void run_tick(World& world, uint8_t draw) {
     if (!draw && draw_changes_tick(world, InputState))
         record_event(ReplayEvent{TicksRun, ReplayUndrawn, 0, 0, 0, 0, 0.0f, 0.0f});
     flush_recording();
-    trace_tick(world);
+    trace_tick(world, TicksRun);
 }
 
 bool run_loop_pass(World& world, const LoopPass& pass, int64_t draw_from) {

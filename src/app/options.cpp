@@ -1,7 +1,10 @@
 #include "app/options.h"
 
-#include "app/settings.h"
-#include "app/tokens.h"
+#include "audio/audio_output.h"
+#include "render/device.h"
+#include "render/lights.h"
+#include "replay/tokens.h"
+#include "settings/settings.h"
 
 #include <cctype>
 #include <cstring>

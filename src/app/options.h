@@ -1,18 +1,14 @@
 // The command line.
 #pragma once
 
+#include "output/screenshots.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 namespace bb {
-
-// Write the frame drawn at tick Tick (or the first drawn after it) to File.
-struct ScreenshotRequest {
-    int64_t Tick;     // game ticks of this run, counted from 1
-    std::string File; // PNG file
-};
 
 struct Options {
     bool Underscore = false; // "_" first after the program name: 2 lights, no shadows

@@ -1,11 +1,11 @@
 #include "app/scenes.h"
 
-#include "app/input.h"
-#include "app/run_report.h"
 #include "game/arena.h"
 #include "game/camera.h"
 #include "game/menu.h"
 #include "game/world.h"
+#include "input/input.h"
+#include "output/run_report.h"
 
 namespace bb {
 

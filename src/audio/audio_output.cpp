@@ -11,6 +11,7 @@
 namespace bb {
 
 AudioOutputShared AudioOutput;
+int32_t SoundOn = 1;
 
 namespace {
 

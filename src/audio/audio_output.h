@@ -35,6 +35,8 @@ struct AudioOutputShared {
 };
 
 extern AudioOutputShared AudioOutput;
+// 0 when the player chose no sound: no music and no effects are started.
+extern int32_t SoundOn;
 
 // The device callback: frames of 16-bit stereo, left first.
 void audio_output_fill(int16_t* out, int frames);

@@ -1,6 +1,5 @@
 #include "audio/music_control.h"
 
-#include "app/settings.h"
 #include "assets/song.h"
 #include "audio/audio_output.h"
 #include "audio/mixer.h"

@@ -2,6 +2,7 @@
 
 #include "game/camera.h"
 #include "game/world.h"
+#include "physics/box.h"
 
 namespace bb {
 

@@ -1,6 +1,6 @@
 #include "game/camera.h"
 
-#include "app/input.h"
+#include "game/input_state.h"
 #include "game/world.h"
 
 #include <cstring>

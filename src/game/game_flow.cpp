@@ -1,14 +1,14 @@
 #include "game/game_flow.h"
 
-#include "app/input.h"
 #include "game/arena.h"
 #include "game/camera.h"
 #include "game/hidden_part.h"
+#include "game/input_state.h"
 #include "game/menu.h"
 #include "game/scene_fade.h"
 #include "game/scoring.h"
 #include "game/world.h"
-#include "physics/world_step.h"
+#include "physics/physics_step.h"
 #include "wrestler/control.h"
 
 namespace bb {
@@ -20,10 +20,7 @@ static void continue_demo(World& world) {
 }
 
 void world_step(World& world) {
-    // The events of the last tick have been delivered, or nobody wants them.
-    world.Physics.SoundCount = 0;
-    world.Physics.EmptyPieces = 0;
-    world.Bout.MusicCue = -1;
+    clear_tick_events(world);
     clear_text_queue(world.Texts);
     world.SceneColour = scene_fade(8 * world.Bout.TickCount);
     list_joint_drives(world.Physics, world.Bout);

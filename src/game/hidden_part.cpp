@@ -1,9 +1,10 @@
 #include "game/hidden_part.h"
 
-#include "app/input.h"
 #include "game/camera.h"
+#include "game/input_state.h"
 #include "game/menu.h"
 #include "game/world.h"
+#include "physics/box.h"
 
 namespace bb {
 

@@ -1,10 +1,10 @@
 #include "game/menu.h"
 
-#include "app/input.h"
-#include "app/settings.h"
 #include "game/arena.h"
 #include "game/camera.h"
+#include "game/input_state.h"
 #include "game/world.h"
+#include "physics/box.h"
 
 #include <cmath>
 
@@ -189,20 +189,20 @@ void menu_tick(World& world, InputStateRecord& input, uint8_t draw) {
         world.MenuFade = 255;
     } else {
         if (world.MenuPage == 1) {
-            ShadowsOn = 1;
+            world.ShadowsCue = 1;
             switch (physics.BrokenItemId) {
             case 1:
-                ShadowsOn = 0;
-                LightCount = 2;
+                world.ShadowsCue = 0;
+                world.LightCountCue = 2;
                 break;
             case 2:
-                LightCount = 2;
+                world.LightCountCue = 2;
                 break;
             case 3:
-                LightCount = 4;
+                world.LightCountCue = 4;
                 break;
             case 4:
-                LightCount = 12;
+                world.LightCountCue = 12;
                 break;
             default:
                 break;

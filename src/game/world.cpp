@@ -18,11 +18,19 @@ std::unique_ptr<World> new_world() {
 void reset_world(World& world) {
     std::memset(static_cast<void*>(&world), 0, sizeof world);
     init_physics_world(world.Physics);
-    world.Bout.MusicCue = -1;
+    clear_tick_events(world);
     world.MenuFade = 255;
     world.ShadowLength = 40.0f;
     world.CursorShown = 1;
     mat3_identity(world.View.Matrix);
+}
+
+void clear_tick_events(World& world) {
+    world.Physics.SoundCount = 0;
+    world.Physics.EmptyPieces = 0;
+    world.Bout.MusicCue = -1;
+    world.LightCountCue = 0;
+    world.ShadowsCue = -1;
 }
 
 void draw_text(World& world, float x, float y, const char* text, uint32_t colour) {

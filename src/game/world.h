@@ -30,6 +30,11 @@ struct World {
     int32_t ClickCooldown; // ticks until a click may throw again
     float ShadowLength;    // how far shadow volumes reach: 40, 80 in the menu
     uint32_t SceneColour;  // 0x00RRGGBB the whole scene is modulated with
+    // The lighting page's choice, handed out after the tick as the music cue
+    // is: the light count (1, 2, 4 or 12; 0 for no change) and shadows (0 or
+    // 1; -1 for no change).
+    int32_t LightCountCue;
+    int32_t ShadowsCue;
     Camera View;
     TextQueueState Texts; // its vertex array last: saved as far as it is used
     PhysicsWorld Physics; // last: saved by its counts
@@ -40,6 +45,11 @@ struct World {
 std::unique_ptr<World> new_world();
 // Back to the state new_world gives.
 void reset_world(World& world);
+
+// Forgets what the last tick asked of the sound, the music and the lighting.
+// The one place that knows them: the first thing a tick does (nobody may
+// have taken them), and the last thing handing them out does.
+void clear_tick_events(World& world);
 
 // Queues a text placed by the world's camera and tick.
 void draw_text(World& world, float x, float y, const char* text, uint32_t colour);

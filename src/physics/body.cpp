@@ -1,12 +1,10 @@
 #include "physics/body.h"
 
-#include "math/lanes.h"
-
 #include <emmintrin.h>
 #include <xmmintrin.h>
 
+#include "physics/mass_properties.h"
 #include "physics/physics_world.h"
-#include "physics/world.h"
 
 #include <cstdio>
 #include <cstring>
@@ -15,40 +13,6 @@ namespace bb {
 
 void clear_body(Body& body) {
     std::memset(&body, 0, sizeof body);
-}
-
-void init_physics_world(PhysicsWorld& world) {
-    world.Random = initial_random_stream();
-    world.RingCentre = Vec3{0.0f, 5.0f, 0.0f};
-    world.RingOutside = 28.0f;
-    for (int i = 0; i < 2; i++) {
-        Body& holder = world.ClipScratch[i];
-        clear_body(holder);
-        holder.Vertices = holder.VerticesEnd = world.ScratchVertex[i];
-        holder.FaceRefs = holder.FaceRefsEnd = world.ScratchFaceRef[i];
-        holder.Faces = holder.FacesEnd = world.ScratchFace[i];
-        holder.Edges = holder.EdgesEnd = world.ScratchEdge[i];
-        holder.VertexCapacity = ScratchVertices;
-        holder.FaceRefCapacity = ScratchFaceRefs;
-        holder.FaceCapacity = ScratchFaces;
-    }
-}
-
-void clear_physics_world(PhysicsWorld& world) {
-    std::memset(world.Joints, 0, sizeof world.Joints);
-    world.JointCount = 0;
-    world.JointLinkCount = 0;
-    world.BodyCount = 0;
-    world.ContactCount = 0;
-    world.PenetrationCount = 0;
-    world.ContactCacheCount = 0;
-    world.VertexTop = world.FaceRefTop = world.FaceTop = 0;
-    world.DrivenJointCount = 0;
-}
-
-void queue_sound(PhysicsWorld& world, int effect, float frequency, float volume, int voice_id) {
-    if (world.SoundCount >= MaxSoundEvents) return;
-    world.Sounds[world.SoundCount++] = SoundEvent{effect, frequency, volume, voice_id};
 }
 
 void allocate_polyhedron(PhysicsWorld& world, Body& body, int vertices, int face_refs, int faces) {
@@ -190,100 +154,6 @@ void build_edges(Body& body) {
     }
 }
 
-// Six times the signed volumes of the three tetrahedra that cut the prism
-// between triangle (a, b, c) and its projection onto z = 0, summed, and the
-// sum of their volume-weighted centres. T is float or Lanes4: a triangle to
-// a lane.
-template <class T>
-__attribute__((always_inline)) static inline void prism_terms(V3<T> a, V3<T> b, V3<T> c, T& volume,
-                                                              V3<T>& moment) {
-    T zero = T{};
-    V3<T> pa = {a.x, a.y, zero}, pb = {b.x, b.y, zero}, pc = {c.x, c.y, zero};
-    T t1 = v3_dot(v3_sub(pa, b), v3_cross(v3_sub(pc, b), v3_sub(pb, b)));
-    T t2 = v3_dot(v3_sub(pa, b), v3_cross(v3_sub(a, b), v3_sub(pc, b)));
-    T t3 = v3_dot(v3_sub(pc, b), v3_cross(v3_sub(a, b), v3_sub(c, b)));
-    V3<T> c1 = v3_scale(v3_add(v3_add(v3_add(pa, pb), pc), b), 0.25f);
-    V3<T> c2 = v3_scale(v3_add(v3_add(v3_add(a, b), pa), pc), 0.25f);
-    V3<T> c3 = v3_scale(v3_add(v3_add(v3_add(a, b), c), pc), 0.25f);
-    volume = t1 + t2 + t3;
-    moment = v3_add(v3_add(v3_scale(c1, t1), v3_scale(c2, t2)), v3_scale(c3, t3));
-}
-
-namespace {
-// Fan triangles gathered four at a time; their terms are summed in the order
-// the triangles came, as one at a time.
-struct PrismSum {
-    const BodyVertex* Corners[3][4]; // a, b and c of up to four triangles
-    int Count = 0;
-    // The moment's x, y and z and the volume, a lane each, summed triangle
-    // after triangle.
-    __m128 Sum = _mm_setzero_ps();
-
-    void add(const BodyVertex* a, const BodyVertex* b, const BodyVertex* c) {
-        Corners[0][Count] = a;
-        Corners[1][Count] = b;
-        Corners[2][Count] = c;
-        if (++Count == 4) flush();
-    }
-    // x, y and z of four vertices, a lane each (the fourth row is the flags).
-    static void gather(const BodyVertex* const* v, Lanes4* out) {
-        __m128 r0 = _mm_loadu_ps(&v[0]->Position.x), r1 = _mm_loadu_ps(&v[1]->Position.x),
-               r2 = _mm_loadu_ps(&v[2]->Position.x), r3 = _mm_loadu_ps(&v[3]->Position.x);
-        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-        out[0] = r0, out[1] = r1, out[2] = r2;
-    }
-    [[gnu::always_inline]] void flush() {
-        if (Count == 0) return;
-        // Empty lanes repeat the first triangle; their terms are not summed.
-        for (int l = Count; l < 4; l++)
-            for (int k = 0; k < 3; k++) Corners[k][l] = Corners[k][0];
-        Lanes4 a[3], b[3], c[3];
-        gather(Corners[0], a);
-        gather(Corners[1], b);
-        gather(Corners[2], c);
-        Lanes4 volume;
-        V3<Lanes4> moment;
-        prism_terms(V3<Lanes4>{a[0], a[1], a[2]}, V3<Lanes4>{b[0], b[1], b[2]},
-                    V3<Lanes4>{c[0], c[1], c[2]}, volume, moment);
-        __m128 t[4] = {moment.x, moment.y, moment.z, volume};
-        _MM_TRANSPOSE4_PS(t[0], t[1], t[2], t[3]); // a triangle a row
-        for (int l = 0; l < Count; l++) Sum = _mm_add_ps(Sum, t[l]);
-        Count = 0;
-    }
-};
-} // namespace
-
-MassProperties mass_properties_of(const Body& body) {
-    PrismSum sum;
-    // The area sum with x, y and z a lane each: area + normal * Weight.
-    const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-    __m128 area4 = _mm_setzero_ps();
-    for (const BodyFace* f = body.Faces; f != body.FacesEnd; f++) {
-        __m128 normal =
-            f->PlanePending ? face_normal_lanes(*f) : _mm_and_ps(_mm_loadu_ps(&f->Normal.x), xyz);
-        area4 = _mm_add_ps(area4, _mm_mul_ps(normal, _mm_set1_ps(f->Weight)));
-        if (f->Count <= 2) continue;
-        for (int k = 1; k <= f->Count - 2; k++)
-            sum.add(f->Refs[0].Vertex, f->Refs[k].Vertex, f->Refs[k + 1].Vertex);
-    }
-    sum.flush();
-    alignas(16) float lanes[4];
-    _mm_store_ps(lanes, area4);
-    Vec3 area = {lanes[0], lanes[1], lanes[2]};
-    _mm_store_ps(lanes, sum.Sum);
-    float volume = lanes[3];
-    Vec3 moment = {lanes[0], lanes[1], lanes[2]};
-    return MassProperties{volume, Vec3{moment.x / volume, moment.y / volume, moment.z / volume},
-                          area};
-}
-
-void compute_mass_properties(Body& body) {
-    MassProperties m = mass_properties_of(body);
-    body.Volume = m.Volume;
-    body.Centroid = m.Centroid;
-    body.FaceAreaSum = m.FaceAreaSum;
-}
-
 void finish_body(Body& body) {
     compute_mass_properties(body);
     build_edges(body);
@@ -313,37 +183,6 @@ void finish_body(Body& body) {
     body.SoundId = 0;
     body.SoundGain = 0.0f;
     body.SoundReferenceVolume = 170.0f;
-}
-
-Body* make_box(PhysicsWorld& world, float a, float b, float c, float px, float py, float pz,
-               int texture_index, float texture_scale) {
-    // NOTE: callers cope with null; a full world makes nothing rather than overrun.
-    if (world.BodyCount >= MaxBodies) return nullptr;
-    Body& body = world.Bodies[world.BodyCount];
-    clear_body(body);
-    Vec3 corners[8];
-    for (int i = 0; i < 8; i++)
-        corners[i] = Vec3{(i & 1) ? -a : a, (i & 2) ? b : -b, (i & 4) ? -c : c};
-    if (!build_polyhedron(world, body, corners, 8, BoxFaceIndices, 30)) return nullptr;
-    finish_body(body);
-    body.Position = Vec3{px, py, pz};
-    body.TextureIndex = texture_index;
-    body.TextureScale = texture_scale;
-    world.BodyCount++;
-    return &body;
-}
-
-Body* throw_cube(PhysicsWorld& world, Vec3 from, Vec3 to, float flight, int texture) {
-    Body* cube = make_box(world, 1.2f, -1.2f, 1.2f, from.x, from.y, from.z, texture, 0.125f);
-    if (!cube) return nullptr; // a full world throws nothing
-    scale_mass(*cube, 3);
-    Vec3 d = vec3_sub(to, cube->Position);
-    cube->Velocity = Vec3{d.x / flight, d.y / flight, d.z / flight};
-    cube->Velocity.y -= Gravity * flight / 2.0f;
-    cube->SoundId = 6;
-    cube->SoundGain = 0.01f;
-    cube->AngularVelocity = Vec3{0.1f, 0.1f, 0.1f};
-    return cube;
 }
 
 void scale_mass(Body& body, float k) {

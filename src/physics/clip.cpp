@@ -1,5 +1,7 @@
 #include "physics/clip.h"
 
+#include "physics/box.h"
+
 #include <xmmintrin.h>
 
 namespace bb {

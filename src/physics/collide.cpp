@@ -1,8 +1,8 @@
 #include "physics/collide.h"
 
 #include "physics/clip.h"
+#include "physics/mass_properties.h"
 #include "physics/physics_world.h"
-#include "physics/world.h"
 
 #include <xmmintrin.h>
 

@@ -14,6 +14,9 @@
 
 namespace bb {
 
+// Change of every awake body's Velocity.y per tick (98 units/s^2 at 100 ticks/s).
+constexpr float Gravity = -0.0098f;
+
 // A sound a tick asks for; the audio side plays it after the tick.
 struct SoundEvent {
     int32_t Effect;  // 0..6
@@ -82,7 +85,7 @@ struct PhysicsWorld {
     // Working room of the solver: never saved, made again every tick before
     // its passes.
     SolverBody SolverBodies[MaxBodies];     // the bodies' motion during the passes
-    SolverJoint SolverJointRows[MaxJoints]; // in wave order (independent.h)
+    SolverJoint SolverJointRows[MaxJoints]; // in wave order (wave_order.h)
     ContactChunk SolverChunks[MaxContacts]; // in wave order
     ContactStep SolverSteps[MaxContacts];
     int32_t SolverChunkCount;

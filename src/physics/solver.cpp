@@ -9,8 +9,8 @@
 
 #include "physics/body_mechanics.h"
 #include "physics/fracture.h"
-#include "physics/independent.h"
 #include "physics/physics_world.h"
+#include "physics/wave_order.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 // The joint and drive passes on the solver's copy of the bodies' motion.
 // Each is the arithmetic of solve_joint and drive_joint (joint.cpp) done on
 // four-float vectors, lane by lane in the same order: the same bits.
-#include "physics/independent.h"
 #include "physics/physics_world.h"
 #include "physics/solver.h"
+#include "physics/wave_order.h"
 
 namespace bb {
 

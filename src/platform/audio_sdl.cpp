@@ -1,6 +1,5 @@
 #include "platform/audio.h"
 
-#include "app/settings.h"
 #include "audio/audio_output.h"
 #include "audio/effect_files.h"
 #include "audio/mixer.h"

@@ -2,7 +2,7 @@
 // database: their events become the calls of app/gamepad.h, nothing more.
 #include "platform/gamepad_sdl.h"
 
-#include "app/gamepad.h"
+#include "input/gamepad.h"
 #include "platform/platform.h"
 
 #include <cstdio>

@@ -2,7 +2,7 @@
 // texture stages become GL_COMBINE texture environments, the texture factor
 // their constant colour, and the left-handed 0..1-depth matrices are turned
 // into GL's -1..1 depth when loaded.
-#include "platform/gfx.h"
+#include "render/gfx.h"
 
 #include "platform/platform.h"
 

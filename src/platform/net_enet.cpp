@@ -4,8 +4,6 @@
 // as dropped, and nothing of it reaches ENet's parser.
 #include "platform/net_transport.h"
 
-#include "app/net_packet.h"
-
 #include <enet/enet.h>
 
 #include <cstring>

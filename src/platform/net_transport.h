@@ -11,6 +11,9 @@
 
 namespace bb {
 
+// Longest packet read; anything longer is dropped unread.
+constexpr int MaxPacketBytes = 256;
+
 enum NetEventKind {
     NetEventConnected,    // Peer is connected (to the host: a joiner came)
     NetEventReceived,     // Data, Size from Peer; Oversized when longer than MaxPacketBytes

@@ -1,7 +1,7 @@
 #include "platform/platform.h"
 
-#include "app/gamepad.h"
-#include "app/input.h"
+#include "input/gamepad.h"
+#include "input/input.h"
 #include "platform/audio.h"
 #include "platform/gamepad_sdl.h"
 #include "render/projection.h"

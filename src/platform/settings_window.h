@@ -1,7 +1,7 @@
 // The small "Settings" window shown before the game.
 #pragma once
 
-#include "app/settings.h"
+#include "settings/settings.h"
 
 #include <string>
 

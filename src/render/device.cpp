@@ -1,12 +1,15 @@
 #include "render/device.h"
 
-#include "app/settings.h"
 #include "render/projection.h"
-#include "texgen/texture_setup.h"
+#include "render/texture_setup.h"
 
 #include <cstring>
 
 namespace bb {
+
+int32_t DisplayWidth = 0;
+int32_t DisplayHeight = 0;
+int32_t Windowed = 1;
 
 GfxBuffer LitVertexBuffer = 0;
 GfxBuffer ShadowVertexBuffer = 0;

@@ -2,7 +2,7 @@
 // vertex buffers every frame refills.
 #pragma once
 
-#include "platform/gfx.h"
+#include "render/gfx.h"
 
 #include <cstdint>
 #include <string>
@@ -11,6 +11,12 @@ namespace bb {
 
 constexpr int LitVertexBufferBytes = 589824;    // 24576 vertices of 24 bytes
 constexpr int ShadowVertexBufferBytes = 294912; // 24576 vertices of 12 bytes
+
+// The display chosen for this run; used as they stand when no window chooses
+// and nothing was saved.
+extern int32_t DisplayWidth; // chosen full-screen mode; 0 by 0 in a window (1024 by 768)
+extern int32_t DisplayHeight;
+extern int32_t Windowed; // 1 for a window, 0 for full screen
 
 extern GfxBuffer LitVertexBuffer;
 extern GfxBuffer ShadowVertexBuffer;

@@ -1,11 +1,10 @@
 #include "render/draw_scene.h"
 
-#include "app/settings.h"
-#include "platform/gfx.h"
+#include "game/scene_fade.h"
 #include "game/world.h"
 #include "render/device.h"
+#include "render/gfx.h"
 #include "render/lights.h"
-#include "game/scene_fade.h"
 #include "render/scene_geometry.h"
 #include "render/texture_slots.h"
 

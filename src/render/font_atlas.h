@@ -2,7 +2,7 @@
 // cell (c mod 16, c / 16), white with the glyph's coverage as alpha.
 #pragma once
 
-#include "platform/gfx.h"
+#include "render/gfx.h"
 
 #include <cstdint>
 

@@ -16,6 +16,11 @@ struct LightSet {
     Vec3 Directions[MaxLights]; // unit vectors pointing towards each light
 };
 
+// The lighting of this run: the settings' choice, then the menu's lighting
+// page's (handed out after its tick).
+extern int32_t LightCount; // 1, 2, 4 or 12
+extern int32_t ShadowsOn;
+
 // The set of the frame being drawn; render_frame makes it from LightCount.
 extern LightSet Lights;
 // The light being drawn and its colour (the shared one).

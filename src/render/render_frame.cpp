@@ -1,13 +1,12 @@
 #include "render/render_frame.h"
 
-#include "app/settings.h"
+#include "game/scene_fade.h"
 #include "game/world.h"
-#include "platform/gfx.h"
 #include "render/device.h"
 #include "render/draw_scene.h"
+#include "render/gfx.h"
 #include "render/lights.h"
 #include "render/projection.h"
-#include "game/scene_fade.h"
 #include "render/text_pass.h"
 
 namespace bb {

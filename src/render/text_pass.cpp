@@ -1,8 +1,8 @@
 #include "render/text_pass.h"
 
-#include "platform/gfx.h"
-#include "render/font_atlas.h"
 #include "game/text_queue.h"
+#include "render/font_atlas.h"
+#include "render/gfx.h"
 
 namespace bb {
 

@@ -3,7 +3,7 @@
 // texture_setup fills them at start-up.
 #pragma once
 
-#include "platform/gfx.h"
+#include "render/gfx.h"
 #include "texgen/texture_programs.h"
 
 namespace bb {

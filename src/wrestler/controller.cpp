@@ -1,3 +1,4 @@
+#include "physics/box.h"
 #include "wrestler/control.h"
 
 namespace bb {

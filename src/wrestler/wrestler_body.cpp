@@ -1,3 +1,4 @@
+#include "physics/box.h"
 #include "wrestler/wrestler.h"
 
 #include <cstring>

@@ -1,13 +1,13 @@
 // The sound device going away mid-game (a headset unplugged), on SDL's dummy
 // driver: the removal arrives through the game's own message pump, the game
 // plays on silent with the music keeping its time, and a device comes back.
-#include "app/settings.h"
 #include "audio/audio_output.h"
 #include "audio/mixer.h"
 #include "audio/music_control.h"
 #include "audio/sound_effects.h"
 #include "platform/audio.h"
 #include "platform/platform.h"
+#include "settings/settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
 // The music chain and the effects with real threads: the feeder, and a fake
 // device calling the callback as SDL's audio thread would. Built with
 // ThreadSanitizer by `make tsan`.
-#include "app/settings.h"
 #include "assets/song.h"
 #include "audio/audio_output.h"
 #include "audio/mixer.h"
@@ -10,6 +9,7 @@
 #include "audio/player.h"
 #include "audio/sound_effects.h"
 #include "platform/audio.h"
+#include "settings/settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,18 @@
 // The renderer on a real GL context: run under a virtual display (xvfb-run).
-#include "app/settings.h"
 #include "game/scene_fade.h"
 #include "game/text_queue.h"
 #include "game/world.h"
 #include "physics/body.h"
-#include "platform/gfx.h"
+#include "physics/box.h"
 #include "platform/platform.h"
 #include "render/device.h"
 #include "render/font_atlas.h"
+#include "render/gfx.h"
 #include "render/lights.h"
 #include "render/projection.h"
 #include "render/render_frame.h"
 #include "render/texture_slots.h"
+#include "settings/settings.h"
 #include "texgen/relief_map.h"
 
 #include <gtest/gtest.h>

@@ -2,14 +2,14 @@
 // their events taken by the platform's message pump, and the game ticked here
 // as the main loop ticks it. Each run is compared with the run of the keys the
 // pad's actions stand for: the traces must be the same, line for line.
-#include "app/gamepad.h"
-#include "app/input.h"
-#include "app/input_script.h"
 #include "app/main_loop.h"
-#include "app/run_report.h"
 #include "app/scenes.h"
 #include "game/world.h"
+#include "input/gamepad.h"
+#include "input/input.h"
+#include "output/run_report.h"
 #include "platform/platform.h"
+#include "replay/input_script.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

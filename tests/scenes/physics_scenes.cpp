@@ -3,6 +3,7 @@
 #include "game/arena.h"
 #include "game/game_flow.h"
 #include "game/world.h"
+#include "physics/box.h"
 
 #include <cstring>
 

@@ -1,0 +1,120 @@
+#include "replay/input_script.h"
+
+#include "input/input.h"
+#include "replay/replay_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace bb {
+
+namespace {
+
+// A script is read whole; this keeps an endless stream (/dev/zero) from
+// eating the memory. A million events take a fraction of it.
+constexpr size_t MaxScriptBytes = size_t(64) << 20;
+
+std::vector<ReplayEvent> ScriptEvents;
+size_t NextEvent = 0;
+int64_t ScriptEnd = -1;
+int64_t ScriptLastTick = -1;
+
+} // namespace
+
+void clear_input_script() {
+    ScriptEvents.clear();
+    NextEvent = 0;
+    ScriptEnd = -1;
+    ScriptLastTick = -1;
+}
+
+bool parse_input_script(const std::string& text, const std::string& name, std::string& error) {
+    clear_input_script();
+    std::string_view rest = text;
+    int number = 0;
+    while (!rest.empty()) {
+        size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        number++;
+        ReplayEvent e;
+        std::string fault;
+        switch (parse_replay_line(line, e, fault)) {
+        case ReplayLineSkipped:
+            continue;
+        case ReplayLineBad:
+            error = name + ":" + std::to_string(number) + ": " + fault;
+            clear_input_script();
+            return false;
+        case ReplayLineEvent:
+            break;
+        }
+        if (e.Kind == ReplayEnd) {
+            if (ScriptEnd < 0 || e.Tick < ScriptEnd) ScriptEnd = e.Tick;
+        } else {
+            ScriptEvents.push_back(e);
+        }
+        if (e.Tick > ScriptLastTick) ScriptLastTick = e.Tick;
+    }
+    std::stable_sort(ScriptEvents.begin(), ScriptEvents.end(),
+                     [](const ReplayEvent& a, const ReplayEvent& b) { return a.Tick < b.Tick; });
+    return true;
+}
+
+bool read_script_file(const std::string& path, std::string& text, std::string& error) {
+    // A directory opens but cannot be read: only a read that reaches the end
+    // of the file counts, so no unreadable stream passes for an empty script.
+    text.clear();
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        error = path + ": cannot be read: " + std::strerror(errno);
+        return false;
+    }
+    char block[65536];
+    size_t n;
+    while ((n = std::fread(block, 1, sizeof block, file)) > 0 && text.size() <= MaxScriptBytes)
+        text.append(block, n);
+    bool failed = std::ferror(file);
+    int reason = errno;
+    std::fclose(file);
+    if (failed) {
+        error = path + ": cannot be read: " + std::strerror(reason);
+        return false;
+    }
+    if (text.size() > MaxScriptBytes) {
+        error = path + ": longer than " + std::to_string(MaxScriptBytes >> 20) +
+                " MiB, too long for an input script";
+        return false;
+    }
+    return true;
+}
+
+bool load_input_script(const std::string& path, std::string& error) {
+    std::string text;
+    return read_script_file(path, text, error) && parse_input_script(text, path, error);
+}
+
+bool apply_input_events(int64_t tick) {
+    bool undrawn = false;
+    for (; NextEvent < ScriptEvents.size() && ScriptEvents[NextEvent].Tick <= tick; NextEvent++) {
+        const ReplayEvent& e = ScriptEvents[NextEvent];
+        if (e.Kind == ReplayUndrawn)
+            undrawn |= e.Tick == tick;
+        else
+            input_apply_event(e);
+    }
+    return undrawn;
+}
+
+int64_t input_script_end() {
+    return ScriptEnd;
+}
+
+int64_t input_script_last_tick() {
+    return ScriptLastTick;
+}
+
+} // namespace bb
