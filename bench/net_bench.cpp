@@ -1,8 +1,8 @@
 // Rollback in a network session: the world set back to a snapshot and the
 // ticks since run again with corrected inputs, each saved again, as a side
 // does when the opponent's real input differs from the guess.
-#include "app/scenes.h"
 #include "game/game_flow.h"
+#include "game/scenes.h"
 #include "game/world.h"
 #include "input/input.h"
 #include "net/net_packet.h"
@@ -19,7 +19,7 @@ namespace {
 // A two-player bout in full swing: both crouched to start, walked in and
 // pushing each other.
 void bout_in_contact(World& world) {
-    start_named_scene(world, "bout", true);
+    start_named_scene(world, InputState, "bout", true);
     InputStateRecord input;
     input_reset(input);
     uint8_t before[2] = {0, 0};

@@ -1,5 +1,5 @@
-#include "app/scenes.h"
 #include "game/game_flow.h"
+#include "game/scenes.h"
 #include "game/world.h"
 #include "input/input.h"
 #include "render/lights.h"
@@ -16,7 +16,7 @@ using namespace bb;
 static void BM_bout_frame_geometry(benchmark::State& state) {
     std::unique_ptr<World> world = new_world();
     input_reset();
-    start_named_scene(*world, "bout", false);
+    start_named_scene(*world, InputState, "bout", false);
     for (int i = 0; i < 200; i++) game_tick(*world, InputState, 0); // standing, as in a bout
     LightSet set = make_light_set(static_cast<int>(state.range(0)));
     static LitVertex lit[MaxLightVertices];

@@ -1,11 +1,11 @@
 // The instant replay as the loop runs it: R on the result screen, the keys
 // during a replay, what it plays and what it leaves.
 #include "app/main_loop.h"
-#include "app/scenes.h"
 #include "audio/music_control.h"
 #include "audio/sound_effects.h"
 #include "game/game_flow.h"
 #include "game/instant_replay.h"
+#include "game/scenes.h"
 #include "game/world.h"
 #include "input/input.h"
 #include "replay/input_script.h"
@@ -37,7 +37,7 @@ struct InstantReplayTest : ::testing::Test {
         clear_input_script();
         TicksRun = 0;
         TickLimit = -1;
-        start_named_scene(world, "bout", false);
+        start_named_scene(world, InputState, "bout", false);
         instant_replay_init(world);
     }
     void TearDown() override {

@@ -4,6 +4,7 @@
 #include "game/game_flow.h"
 #include "game/world.h"
 #include "input/input.h"
+#include "output/tick_events.h"
 #include "render/lights.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
-#include "app/debug_log.h"
 #include "app/main_loop.h"
 #include "math/random_stream.h"
+#include "output/debug_log.h"
+#include "output/tick_events.h"
 #include "physics/box.h"
 #include "physics/fracture.h"
 #include "physics/physics_step.h"

@@ -1,7 +1,7 @@
 // Whole scenes run as the headless game runs them, checked tick by tick.
 #include "app/main_loop.h"
-#include "app/scenes.h"
 #include "game/game_flow.h"
+#include "game/scenes.h"
 #include "game/world.h"
 #include "input/input.h"
 #include "output/run_report.h"
@@ -38,7 +38,7 @@ struct SceneRunTest : ::testing::Test {
     void start_in(World& w, const char* scene, const char* script) {
         std::string error;
         ASSERT_TRUE(parse_input_script(script, "script", error)) << error;
-        start_named_scene(w, scene, false);
+        start_named_scene(w, InputState, scene, false);
     }
     // Runs ticks, calling check after each.
     void run(

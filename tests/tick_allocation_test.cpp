@@ -3,11 +3,11 @@
 // the allocations of its own thread while a test asks it to, and otherwise
 // only forwards to malloc, so the other tests run as before.
 #include "app/main_loop.h"
-#include "app/scenes.h"
 #include "game/arena.h"
 #include "game/game_flow.h"
 #include "game/instant_replay.h"
 #include "game/menu.h"
+#include "game/scenes.h"
 #include "game/world.h"
 #include "input/input.h"
 #include "net/net_packet.h"
@@ -110,7 +110,7 @@ TEST_F(TickAllocationTest, InstantReplayAllocatesNothing) {
     TickLimit = -1;
     std::string error;
     ASSERT_TRUE(parse_input_script("1 down down\n", "bout", error)) << error;
-    start_named_scene(*world, "bout", false);
+    start_named_scene(*world, InputState, "bout", false);
     instant_replay_init(*world);
     while (world->Bout.GameState != BoutDecided && TicksRun < 3000) run_tick(*world, 1);
     ASSERT_EQ(world->Bout.GameState, BoutDecided);
@@ -142,7 +142,7 @@ TEST_F(TickAllocationTest, MenuTicksAllocateNothing) {
 // A network side's ticks, rollbacks included, use the snapshot ring made
 // when the session started.
 TEST_F(TickAllocationTest, RollbackTicksAllocateNothing) {
-    start_named_scene(*world, "bout", true);
+    start_named_scene(*world, InputState, "bout", true);
     auto line = std::make_unique<Timeline>();
     timeline_start(*line, *world, 0, 2, MaxSessionTick);
     Allocations = 0;

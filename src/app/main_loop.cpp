@@ -1,6 +1,5 @@
 #include "app/main_loop.h"
 
-#include "app/debug_log.h"
 #include "audio/music_control.h"
 #include "audio/sound_effects.h"
 #include "game/game_flow.h"
@@ -8,7 +7,9 @@
 #include "game/world.h"
 #include "input/gamepad.h"
 #include "input/input.h"
+#include "output/debug_log.h"
 #include "output/run_report.h"
+#include "output/tick_events.h"
 #include "render/lights.h"
 #include "replay/input_script.h"
 #include "replay/recording.h"
@@ -44,22 +45,6 @@ LoopPass plan_loop_pass(int64_t now) {
 
 bool loop_should_end(const World& world) {
     return world.QuitRequested || DetachedEscape || (TickLimit >= 0 && TicksRun >= TickLimit);
-}
-
-void deliver_tick_events(World& world) {
-    PhysicsWorld& physics = world.Physics;
-    for (int i = 0; i < physics.SoundCount; i++) {
-        const SoundEvent& e = physics.Sounds[i];
-        play_sound_effect(e.Effect, e.Frequency, e.Volume, e.VoiceId);
-    }
-    for (int i = 0; i < physics.EmptyPieces; i++) debug_log("halott", 0);
-    if (world.Bout.MusicCue >= 0) music_restart(world.Bout.MusicCue);
-    if (world.ShadowsCue >= 0) ShadowsOn = world.ShadowsCue;
-    if (world.LightCountCue > 0) LightCount = world.LightCountCue;
-    show_cursor(world.CursorShown);
-    set_pad_context({static_cast<uint8_t>(world.Bout.GameState == BoutDecided ? 1 : 0),
-                     static_cast<uint8_t>(world.TwoPlayers ? 1 : 0)});
-    clear_tick_events(world);
 }
 
 void run_tick(World& world, uint8_t draw) {

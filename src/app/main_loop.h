@@ -51,11 +51,6 @@ bool loop_should_end(const World& world);
 // sounds, records an undrawn tick where drawing would have mattered, and
 // traces it (a replayed tick is not traced: the live world stood still).
 void run_tick(World& world, uint8_t draw);
-// What a tick or a scene start asked of the platform: the sounds and the
-// music cue played, the lighting page's choice applied, empty fracture cells
-// logged, the cursor shown or hidden, and what the game pads mean now (the
-// result screen, two players). The events are cleared once handed out.
-void deliver_tick_events(World& world);
 // Runs the planned ticks, stopping early when the loop should end. Ticks
 // numbered draw_from or later (1-based, -1 for none) are drawing ticks even
 // when the plan says not: a screenshot waits for them, and only drawing ticks

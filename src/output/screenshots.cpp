@@ -1,6 +1,13 @@
 #include "output/screenshots.h"
 
+#include "output/frame_stats.h"
 #include "output/png_file.h"
+#include "render/projection.h"
+#include "render/render_frame.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 
 namespace bb {
 
@@ -36,6 +43,30 @@ bool write_due_screenshots(int64_t ticks_run, const uint8_t* rgba, int width, in
     }
     PendingScreenshots = later;
     return ok;
+}
+
+static double thread_processor_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+bool draw_frame_and_screenshots(const World& world, int64_t ticks_run) {
+    bool capture = screenshot_due(ticks_run);
+    CaptureNextFrame = capture;
+    double processor = thread_processor_seconds();
+    auto wall = std::chrono::steady_clock::now();
+    render_frame(world);
+    add_frame_time(FrameProcessorTimes, thread_processor_seconds() - processor);
+    add_frame_time(FrameWallTimes,
+                   std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count());
+    std::string error;
+    if (capture && !write_due_screenshots(ticks_run, CapturedFrame.data(), CurrentProjection.Width,
+                                          CurrentProjection.Height, error)) {
+        std::fprintf(stderr, "brawlbox: %s\n", error.c_str());
+        return false;
+    }
+    return true;
 }
 
 } // namespace bb

@@ -26,4 +26,10 @@ int64_t earliest_screenshot_tick();
 bool write_due_screenshots(int64_t ticks_run, const uint8_t* rgba, int width, int height,
                            std::string& error);
 
+struct World;
+// Draws the world's frame, timed for the frame statistics, and writes the
+// screenshots due after ticks_run from it. False (said on standard error)
+// when one could not be written.
+bool draw_frame_and_screenshots(const World& world, int64_t ticks_run);
+
 } // namespace bb

@@ -3,11 +3,12 @@
 // as the main loop ticks it. Each run is compared with the run of the keys the
 // pad's actions stand for: the traces must be the same, line for line.
 #include "app/main_loop.h"
-#include "app/scenes.h"
+#include "game/scenes.h"
 #include "game/world.h"
 #include "input/gamepad.h"
 #include "input/input.h"
 #include "output/run_report.h"
+#include "output/tick_events.h"
 #include "platform/platform.h"
 #include "replay/input_script.h"
 
@@ -164,7 +165,7 @@ struct PadRun : ::testing::Test {
         TicksRun = 0;
         EXPECT_TRUE(open_trace(TracePath, error)) << error;
         std::unique_ptr<World> world = new_world();
-        start_named_scene(*world, "bout", two_players);
+        start_named_scene(*world, InputState, "bout", two_players);
         deliver_tick_events(*world);
         size_t next = 0;
         for (int64_t tick = 0; tick <= ticks; tick++) {

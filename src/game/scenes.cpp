@@ -1,17 +1,16 @@
-#include "app/scenes.h"
+#include "game/scenes.h"
 
 #include "game/arena.h"
 #include "game/camera.h"
+#include "game/input_state.h"
 #include "game/menu.h"
 #include "game/world.h"
-#include "input/input.h"
-#include "output/run_report.h"
 
 namespace bb {
 
-void start_named_scene(World& world, const std::string& name, bool two_players) {
+std::string start_named_scene(World& world, InputStateRecord& input, const std::string& name,
+                              bool two_players) {
     reset_camera_motion(world);
-    SceneName = name;
     if (name == "bout" || name == "demo") {
         world.TwoPlayers = two_players ? 1 : 0;
         world.Bout.Score[0] = world.Bout.Score[1] = 0;
@@ -26,9 +25,10 @@ void start_named_scene(World& world, const std::string& name, bool two_players) 
         start_hidden_part(world);
         world.Bout.Wrestlers[0].ControlSource = 0;
     } else {
-        SceneName = "menu";
-        build_menu(world, InputState);
+        build_menu(world, input);
+        return "menu";
     }
+    return name;
 }
 
 } // namespace bb

@@ -1,0 +1,255 @@
+// Network play as the program runs it: the transport, the session, the
+// two-player bout, and the frames of a windowed session.
+#include "net/net_play.h"
+
+#include "game/scenes.h"
+#include "game/text_queue.h"
+#include "game/version.h"
+#include "game/world.h"
+#include "input/input.h"
+#include "net/net_input_log.h"
+#include "net/net_session.h"
+#include "output/debug_log.h"
+#include "output/run_report.h"
+#include "output/screenshots.h"
+#include "output/tick_events.h"
+#include "platform/net_transport.h"
+#include "platform/platform.h"
+#include "render/lights.h"
+#include "replay/input_script.h"
+#include "replay/tokens.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace bb {
+
+static int64_t clock_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+NetPlayRecord NetPlay;
+
+static void show_session_notices(NetSession& s) {
+    for (const std::string& n : s.Notices) {
+        std::fprintf(stderr, "brawlbox: %s\n", n.c_str());
+        NetPlay.Message = n;
+        NetPlay.MessageUntilMs = clock_ms() + 6000;
+    }
+    s.Notices.clear();
+}
+
+void queue_session_message(World& world) {
+    if (clock_ms() < NetPlay.MessageUntilMs)
+        draw_text(world, -0.9f, -0.55f, NetPlay.Message.c_str(), 0xC0FFFF80u);
+}
+
+static NetVersions session_versions() {
+    NetVersions v;
+    set_versions(v, GameVersion, SimulationVersion);
+    // NOTE: for the tests only, and read nowhere else: pretends another
+    // simulation version, so that the refusal of a mismatch can be seen.
+    if (const char* fake = std::getenv("BRAWLBOX_TEST_SIMULATION_VERSION")) {
+        int64_t n;
+        if (parse_digits(fake, 10, 0, INT32_MAX, n)) v.Simulation = static_cast<int32_t>(n);
+    }
+    return v;
+}
+
+struct SessionLink {
+    NetSession Session;
+    int Peer = -1; // the opponent's transport slot
+};
+
+static void send_session_packets(SessionLink& link) {
+    NetSession& s = link.Session;
+    for (int i = 0; i < s.OutCount; i++)
+        net_send(link.Peer, s.Out[i].Data, static_cast<size_t>(s.Out[i].Size), s.Out[i].Reliable);
+    session_clear_out(s);
+    if (s.Disconnect) {
+        s.Disconnect = false;
+        net_let_go(link.Peer);
+        link.Peer = -1;
+    }
+    net_flush();
+}
+
+// Hands what the transport has to the session, waiting at most wait_ms for
+// the first event.
+static void pump_network(SessionLink& link, uint32_t wait_ms) {
+    NetSession& s = link.Session;
+    NetEvent e;
+    while (net_poll(e, wait_ms)) {
+        wait_ms = 0;
+        int64_t now = clock_ms();
+        switch (e.Kind) {
+        case NetEventConnected:
+            if ((link.Peer < 0 || link.Peer == e.Peer) && s.Phase == SessionWaiting) {
+                link.Peer = e.Peer;
+                session_connected(s, now);
+            } else {
+                // One opponent at a time: the next is told so and let go.
+                NetMessage busy;
+                std::memset(&busy, 0, sizeof busy);
+                busy.Kind = NetRefuse;
+                busy.Reason = RefuseBusy;
+                busy.Versions = s.Mine;
+                uint8_t bytes[MaxPacketBytes];
+                int n = encode_message(busy, bytes, MaxPacketBytes);
+                net_send(e.Peer, bytes, static_cast<size_t>(n), true);
+                net_let_go(e.Peer);
+            }
+            break;
+        case NetEventDisconnected:
+            if (e.Peer == link.Peer) {
+                link.Peer = -1;
+                session_disconnected(s, now);
+            }
+            break;
+        case NetEventReceived:
+            if (e.Peer != link.Peer)
+                s.Drops.Unexpected++;
+            else if (e.Oversized)
+                session_count_oversized(s);
+            else
+                session_receive(s, e.Data, e.Size, now);
+            break;
+        }
+        send_session_packets(link);
+    }
+    s.Drops.Corrupt = net_corrupt_datagrams();
+}
+
+// The events of a tick run again are not delivered again: its sounds and
+// music were played, or belonged to a guess that proved wrong.
+static void discard_tick_events(World& world) {
+    clear_tick_events(world);
+    deliver_tick_events(world);
+}
+
+// The merged inputs of the final ticks, for a replay or for finding why two
+// sides drifted apart.
+static FILE* open_session_log(const NetPlayOptions& options, std::string& path) {
+    path = debug_log_path();
+    if (path.empty()) return nullptr;
+    path = path.substr(0, path.rfind('/') + 1) +
+           (options.Host ? "session-host.txt" : "session-join.txt");
+    make_parent_folders(path);
+    FILE* file = std::fopen(path.c_str(), "w");
+    if (!file) {
+        std::fprintf(stderr, "brawlbox: cannot write the session log '%s': %s\n", path.c_str(),
+                     std::strerror(errno));
+        return nullptr;
+    }
+    std::fprintf(file, "%s\n", session_log_header(LightCount, ShadowsOn).c_str());
+    std::fprintf(stderr, "brawlbox: the inputs of this session go to %s\n", path.c_str());
+    return file;
+}
+
+int run_session(World& world, const NetPlayOptions& options, bool windowed, int64_t& ticks_run) {
+    auto link = std::make_unique<SessionLink>();
+    NetSession& s = link->Session;
+    SceneName = start_named_scene(world, InputState, "bout", true);
+    deliver_tick_events(world);
+    int64_t limit = options.Ticks > 0 ? std::min<int64_t>(options.Ticks, MaxSessionTick) : 0;
+    session_init(s, options.Host ? SessionHost : SessionJoiner, session_versions(), world,
+                 static_cast<int>(options.InputDelay), limit, clock_ms());
+    std::string error;
+    uint16_t port = static_cast<uint16_t>(options.Port);
+    bool opened =
+        options.Host ? net_open_host(port, error) : net_open_join(options.JoinHost, port, error);
+    if (!opened) {
+        std::fprintf(stderr, "brawlbox: %s\n", error.c_str());
+        return 1;
+    }
+    NetPlay.Opened = true;
+    // The joiner's one connection is its opponent from the start: its
+    // failure ends the session.
+    if (!options.Host) link->Peer = 0;
+    s.Log = open_session_log(options, s.LogPath);
+    s.Notices.push_back(options.Host
+                            ? "waiting for an opponent on UDP port " + std::to_string(port)
+                            : "connecting to " + options.JoinHost + ":" + std::to_string(port));
+    int status = 0;
+    while (s.Phase != SessionEnded) {
+        int64_t now = clock_ms();
+        // Headless, the transport's wait paces the ticks; a window waits
+        // for its frames instead.
+        uint32_t wait = 10;
+        if (s.Phase == SessionPlaying)
+            wait = windowed ? 0
+                            : static_cast<uint32_t>(std::clamp<int64_t>(
+                                  s.StartMs + (s.DueTicks + 1) * 10 - now, 0, 10));
+        pump_network(*link, wait);
+        if (windowed) platform_pump_messages();
+        now = clock_ms();
+        int due = session_due_ticks(s, now);
+        for (int i = 0; i <= due && s.Phase == SessionPlaying; i++) {
+            bool step = i < due;
+            if (step) {
+                if (int64_t tick = session_wanted_local_tick(s)) {
+                    apply_input_events(tick);
+                    session_add_local(s, input_bits_from_keys(InputState));
+                    InputState.KeyPressed[ScanSpace] = 0;
+                }
+            }
+            if (InputState.EscapeRequested) {
+                InputState.EscapeRequested = 0;
+                session_quit(s);
+                break;
+            }
+            auto start = std::chrono::steady_clock::now();
+            TimelineStep st = session_step(s, step);
+            TickSeconds +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (st.NewTick)
+                deliver_tick_events(world);
+            else if (st.Ran)
+                discard_tick_events(world);
+            ticks_run = s.Line.Current;
+            // A screenshot's tick is drawn, not passed over: both sides'
+            // pictures of a tick show the same moment. The due ticks left
+            // run next pass.
+            if (windowed && st.Ran && screenshot_due(ticks_run)) {
+                s.DueTicks -= due - 1 - i > 0 ? due - 1 - i : 0;
+                break;
+            }
+        }
+        // The keys reached the session as bits; nothing records them.
+        DeliveredInputEvents.clear();
+        if (InputState.EscapeRequested && s.Phase != SessionPlaying) {
+            InputState.EscapeRequested = 0;
+            session_quit(s);
+        }
+        session_flush(s, clock_ms());
+        send_session_packets(*link);
+        show_session_notices(s);
+        if (windowed && (world.FramePending || s.Phase != SessionPlaying)) {
+            world.FramePending = 0;
+            // NOTE: the overlay goes into the texts of a tick already saved;
+            // the next tick empties them, and no tick reads them. Before the
+            // bout no tick runs: the last pass's overlay goes here.
+            if (s.Phase != SessionPlaying) clear_text_queue(world.Texts);
+            queue_session_message(world);
+            if (!draw_frame_and_screenshots(world, ticks_run)) status = 1;
+        }
+        if (windowed) platform_yield();
+    }
+    ticks_run = s.Line.Current;
+    world.FramePending = 0;
+    s.Drops.Corrupt = net_corrupt_datagrams();
+    NetPlay.StatsJson = session_stats_json(s);
+    send_session_packets(*link);
+    net_close(1000);
+    if (s.Log) std::fclose(s.Log);
+    return status != 0 ? status : s.EndStatus;
+}
+
+} // namespace bb
