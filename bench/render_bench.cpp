@@ -3,6 +3,7 @@
 #include "game/world.h"
 #include "input/input.h"
 #include "render/lights.h"
+#include "render/renderer.h"
 #include "render/scene_geometry.h"
 
 #include <benchmark/benchmark.h>
@@ -25,13 +26,13 @@ static void BM_bout_frame_geometry(benchmark::State& state) {
     for (auto _ : state) {
         lit_triangles = shadow_triangles = 0;
         for (int i = 0; i < set.Count; i++) {
-            LightDir = set.Directions[i];
+            Renderer.LightDir = set.Directions[i];
             build_light_geometry(*world);
-            std::memcpy(shadow, FrameGeometry.Shadow,
-                        FrameGeometry.ShadowCount * 3 * sizeof(ShadowVertex));
+            std::memcpy(shadow, Renderer.FrameGeometry.Shadow,
+                        Renderer.FrameGeometry.ShadowCount * 3 * sizeof(ShadowVertex));
             sort_lit_triangles(lit);
-            lit_triangles += FrameGeometry.LitCount;
-            shadow_triangles += FrameGeometry.ShadowCount;
+            lit_triangles += Renderer.FrameGeometry.LitCount;
+            shadow_triangles += Renderer.FrameGeometry.ShadowCount;
         }
         benchmark::DoNotOptimize(lit);
         benchmark::DoNotOptimize(shadow);

@@ -12,6 +12,7 @@
 #include "physics/fracture.h"
 #include "physics_fixture.h"
 #include "render/lights.h"
+#include "render/renderer.h"
 #include "settings/settings.h"
 #include "wrestler/wrestler.h"
 
@@ -28,13 +29,13 @@ struct GameFlowTest : PhysicsWorldTest {
     void SetUp() override {
         PhysicsWorldTest::SetUp();
         input_reset();
-        LightCount = 4;
-        ShadowsOn = 1;
+        Renderer.LightCount = 4;
+        Renderer.ShadowsOn = 1;
     }
     void TearDown() override {
         input_reset();
-        LightCount = 4;
-        ShadowsOn = 1;
+        Renderer.LightCount = 4;
+        Renderer.ShadowsOn = 1;
     }
     // A new world for each case of a table, as each test gets.
     void renew_world() {
@@ -204,7 +205,7 @@ TEST_F(GameFlowTest, LightingChoices) {
         // The world asks; the shell applies the choice after the tick.
         EXPECT_EQ(world.LightCountCue, c.lights);
         EXPECT_EQ(world.ShadowsCue, c.shadows);
-        EXPECT_EQ(LightCount, 4);
+        EXPECT_EQ(Renderer.LightCount, 4);
         ticks(127);
         EXPECT_EQ(world.MenuPage, 0);
         EXPECT_EQ(bout.GameState, Menu);

@@ -6,6 +6,7 @@
 #include "input/input.h"
 #include "output/tick_events.h"
 #include "render/lights.h"
+#include "render/renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -161,15 +162,15 @@ TEST_F(LoopFixture, LightingChoiceIsAppliedAfterTheTick) {
     world.LightCountCue = 12;
     world.ShadowsCue = 0;
     deliver_tick_events(world);
-    EXPECT_EQ(LightCount, 12);
-    EXPECT_EQ(ShadowsOn, 0);
+    EXPECT_EQ(Renderer.LightCount, 12);
+    EXPECT_EQ(Renderer.ShadowsOn, 0);
     EXPECT_EQ(world.LightCountCue, 0);
     EXPECT_EQ(world.ShadowsCue, -1);
     world.ShadowsCue = 1; // shadows back on, the count kept
     deliver_tick_events(world);
-    EXPECT_EQ(LightCount, 12);
-    EXPECT_EQ(ShadowsOn, 1);
-    LightCount = 4;
+    EXPECT_EQ(Renderer.LightCount, 12);
+    EXPECT_EQ(Renderer.ShadowsOn, 1);
+    Renderer.LightCount = 4;
 }
 
 TEST_F(LoopFixture, DroppedTicksCountedButNotTheFirstJumpToTheClock) {

@@ -2,6 +2,7 @@
 #include "audio/audio_output.h"
 #include "render/device.h"
 #include "render/lights.h"
+#include "render/renderer.h"
 #include "settings/settings.h"
 
 #include <gtest/gtest.h>
@@ -42,14 +43,14 @@ TEST(CommandLine, UnderscoreSwitchOnlyWhenLeading) {
 }
 
 TEST(CommandLine, UnderscoreForcesTwoLightsWithoutShadows) {
-    int32_t lights = LightCount, shadows = ShadowsOn;
+    int32_t lights = Renderer.LightCount, shadows = Renderer.ShadowsOn;
     Options o;
     o.Underscore = true;
     apply_options_to_settings(o);
-    EXPECT_EQ(LightCount, 2);
-    EXPECT_EQ(ShadowsOn, 0);
-    LightCount = lights;
-    ShadowsOn = shadows;
+    EXPECT_EQ(Renderer.LightCount, 2);
+    EXPECT_EQ(Renderer.ShadowsOn, 0);
+    Renderer.LightCount = lights;
+    Renderer.ShadowsOn = shadows;
 }
 
 TEST(CommandLine, ValuesAndErrors) {
@@ -175,43 +176,43 @@ TEST(CommandLine, WindowTakesASizeAndMakesTheGameWindowed) {
         EXPECT_NE(error.find("--window needs WIDTHxHEIGHT"), std::string::npos) << error;
     }
     // Over a full-screen mode the settings window chose.
-    int32_t windowed = Windowed, w = DisplayWidth, h = DisplayHeight;
-    Windowed = 0;
-    DisplayWidth = 800;
-    DisplayHeight = 600;
+    int32_t windowed = Renderer.Windowed, w = Renderer.DisplayWidth, h = Renderer.DisplayHeight;
+    Renderer.Windowed = 0;
+    Renderer.DisplayWidth = 800;
+    Renderer.DisplayHeight = 600;
     apply_options_to_settings(o);
-    EXPECT_EQ(Windowed, 1);
-    EXPECT_EQ(DisplayWidth * DisplayHeight, 0);
-    Windowed = windowed;
-    DisplayWidth = w;
-    DisplayHeight = h;
+    EXPECT_EQ(Renderer.Windowed, 1);
+    EXPECT_EQ(Renderer.DisplayWidth * Renderer.DisplayHeight, 0);
+    Renderer.Windowed = windowed;
+    Renderer.DisplayWidth = w;
+    Renderer.DisplayHeight = h;
 }
 
 TEST(CommandLine, LightsAndShadowsOverrideTheSettingsAfterTheUnderscore) {
-    int32_t lights = LightCount, shadows = ShadowsOn, windowed = Windowed, w = DisplayWidth,
-            h = DisplayHeight;
+    int32_t lights = Renderer.LightCount, shadows = Renderer.ShadowsOn, windowed = Renderer.Windowed, w = Renderer.DisplayWidth,
+            h = Renderer.DisplayHeight;
     Options o;
     o.Underscore = true;
     o.Lights = 12;
     apply_options_to_settings(o);
-    EXPECT_EQ(LightCount, 12);
-    EXPECT_EQ(ShadowsOn, 0);
+    EXPECT_EQ(Renderer.LightCount, 12);
+    EXPECT_EQ(Renderer.ShadowsOn, 0);
 
     Options f;
     f.NoShadows = true;
     f.Fullscreen = true;
-    LightCount = 4;
-    ShadowsOn = 1;
+    Renderer.LightCount = 4;
+    Renderer.ShadowsOn = 1;
     apply_options_to_settings(f);
-    EXPECT_EQ(LightCount, 4);
-    EXPECT_EQ(ShadowsOn, 0);
-    EXPECT_EQ(Windowed, 0);
-    EXPECT_EQ(DisplayWidth * DisplayHeight, 0); // the desktop's mode, once the window is open
-    LightCount = lights;
-    ShadowsOn = shadows;
-    Windowed = windowed;
-    DisplayWidth = w;
-    DisplayHeight = h;
+    EXPECT_EQ(Renderer.LightCount, 4);
+    EXPECT_EQ(Renderer.ShadowsOn, 0);
+    EXPECT_EQ(Renderer.Windowed, 0);
+    EXPECT_EQ(Renderer.DisplayWidth * Renderer.DisplayHeight, 0); // the desktop's mode, once the window is open
+    Renderer.LightCount = lights;
+    Renderer.ShadowsOn = shadows;
+    Renderer.Windowed = windowed;
+    Renderer.DisplayWidth = w;
+    Renderer.DisplayHeight = h;
 }
 
 TEST(CommandLine, NoSoundAndHeadlessTurnTheSoundOff) {

@@ -2,6 +2,7 @@
 #include "physics/body.h"
 #include "physics/box.h"
 #include "render/lights.h"
+#include "render/renderer.h"
 #include "render/scene_geometry.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ struct GeometryTest : ::testing::Test {
     PhysicsWorld& physics = world.Physics;
     void SetUp() override {
         world.ShadowLength = 40.0f;
-        LightDir = Vec3{0, 1, 0};
+        Renderer.LightDir = Vec3{0, 1, 0};
     }
 };
 
@@ -104,7 +105,7 @@ TEST(Lights, ColoursAndDirectionsForEachCount) {
 TEST_F(GeometryTest, BoxLitFromAboveShadowsTheColumnUnderItsBottomFace) {
     Body* box = make_box(physics, 2, -1, 3, 0, 5, 0, 0, 1);
     build_light_geometry(world);
-    const LightGeometry& g = FrameGeometry;
+    const LightGeometry& g = Renderer.FrameGeometry;
 
     // Only the bottom face (stored normal up, into the body) is turned away.
     int lit = 0;
@@ -147,7 +148,7 @@ TEST_F(GeometryTest, BoxLitFromAboveShadowsTheColumnUnderItsBottomFace) {
 TEST_F(GeometryTest, FaceColourComesFromTheDotProductsTruncated) {
     Body* box = make_box(physics, 2, -1, 3, 0, 5, 0, 0, 0.5f);
     box->TextureOffset = Vec3{1, 0, 0};
-    LightDir = Vec3{0.6f, 0.8f, 0.0f};
+    Renderer.LightDir = Vec3{0.6f, 0.8f, 0.0f};
     build_light_geometry(world);
     // Unit inward normal n, texture axes t = unit(h x n), s = t x n:
     // top n (0,-1,0), t (0,0,-1), s (-1,0,0); face at -x n (1,0,0), t (0,0,-1), s (0,-1,0).
@@ -164,7 +165,7 @@ TEST_F(GeometryTest, FaceColourComesFromTheDotProductsTruncated) {
         BodyFace* f = face_along(*box, c.normal);
         int first = 0;
         for (BodyFace* g = box->Faces; g != f; g++) first += g->Count - 2;
-        const LitVertex& v = FrameGeometry.Lit[3 * first];
+        const LitVertex& v = Renderer.FrameGeometry.Lit[3 * first];
         EXPECT_EQ(v.Colour, c.colour) << c.normal.x << " " << c.normal.y << " " << c.normal.z;
     }
     // u = TextureScale * t . (local + offset), v likewise with s, on the top face.
@@ -172,8 +173,8 @@ TEST_F(GeometryTest, FaceColourComesFromTheDotProductsTruncated) {
     int first = 0;
     for (BodyFace* g = box->Faces; g != top; g++) first += g->Count - 2;
     Vec3 local = top->Refs[0].Vertex->Position;
-    EXPECT_FLOAT_EQ(FrameGeometry.Lit[3 * first].U, 0.5f * -local.z);
-    EXPECT_FLOAT_EQ(FrameGeometry.Lit[3 * first].V, 0.5f * -(local.x + 1.0f));
+    EXPECT_FLOAT_EQ(Renderer.FrameGeometry.Lit[3 * first].U, 0.5f * -local.z);
+    EXPECT_FLOAT_EQ(Renderer.FrameGeometry.Lit[3 * first].V, 0.5f * -(local.x + 1.0f));
 }
 
 TEST_F(GeometryTest, RemovedBodiesAreNeitherDrawnNorShadowing) {
@@ -181,23 +182,23 @@ TEST_F(GeometryTest, RemovedBodiesAreNeitherDrawnNorShadowing) {
     Body* gone = make_box(physics, 1, -1, 1, 10, 5, 0, 0, 1);
     gone->Removed = 1;
     build_light_geometry(world);
-    EXPECT_EQ(FrameGeometry.LitCount, 12);
-    EXPECT_EQ(FrameGeometry.ShadowCount, 8);
-    for (int i = 0; i < FrameGeometry.LitCount * 3; i++) EXPECT_LT(FrameGeometry.Lit[i].X, 5.0f);
+    EXPECT_EQ(Renderer.FrameGeometry.LitCount, 12);
+    EXPECT_EQ(Renderer.FrameGeometry.ShadowCount, 8);
+    for (int i = 0; i < Renderer.FrameGeometry.LitCount * 3; i++) EXPECT_LT(Renderer.FrameGeometry.Lit[i].X, 5.0f);
     // Built alone, it adds nothing.
     reset_light_geometry();
     build_body_geometry(*gone, world.ShadowLength);
-    EXPECT_EQ(FrameGeometry.LitCount, 0);
-    EXPECT_EQ(FrameGeometry.ShadowCount, 0);
+    EXPECT_EQ(Renderer.FrameGeometry.LitCount, 0);
+    EXPECT_EQ(Renderer.FrameGeometry.ShadowCount, 0);
 }
 
 TEST_F(GeometryTest, CountingSortGroupsByTextureIndexKeepingBuildOrder) {
     const int textures[] = {3, 1, 3, 0};
     for (int i = 0; i < 4; i++) make_box(physics, 1, -1, 1, 10.0f * i, 0, 0, textures[i], 1);
     build_light_geometry(world);
-    std::vector<LitVertex> sorted(FrameGeometry.LitCount * 3);
+    std::vector<LitVertex> sorted(Renderer.FrameGeometry.LitCount * 3);
     sort_lit_triangles(sorted.data());
-    const LightGeometry& g = FrameGeometry;
+    const LightGeometry& g = Renderer.FrameGeometry;
     EXPECT_EQ(g.TextureCounts[0], 12);
     EXPECT_EQ(g.TextureCounts[1], 12);
     EXPECT_EQ(g.TextureCounts[3], 24);
@@ -214,7 +215,7 @@ TEST_F(GeometryTest, FullArraysTakeNoMoreTriangles) {
     // triangles and, lit from above, 128 silhouette edges each.
     for (int i = 0; i < 40; i++) add_prism(physics, 128, 1, 1, Vec3{0, 3.0f * i, 0}, 0);
     build_light_geometry(world);
-    const LightGeometry& g = FrameGeometry;
+    const LightGeometry& g = Renderer.FrameGeometry;
     EXPECT_EQ(g.LitCount, MaxLightTriangles);
     EXPECT_EQ(g.ShadowCount, MaxLightTriangles);
     EXPECT_EQ(g.DroppedTriangles, 40 * 508 - MaxLightTriangles + 40 * 256 - MaxLightTriangles);
@@ -230,7 +231,7 @@ TEST_F(GeometryTest, BodyWithTooManyVerticesDrawsOnlyWhatFits) {
     Body* b = add_prism(physics, 200, 5, 2, Vec3{0, 0, 0}, 0);
     ASSERT_EQ(vertex_count(*b), 400);
     build_light_geometry(world);
-    const LightGeometry& g = FrameGeometry;
+    const LightGeometry& g = Renderer.FrameGeometry;
     EXPECT_EQ(g.LitCount, 198 + 55 * 2);
     EXPECT_EQ(g.ShadowCount, 2 * 200); // the bottom cap's ring casts the column
     for (int i = 0; i < g.ShadowCount * 3; i++)

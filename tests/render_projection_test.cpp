@@ -3,6 +3,7 @@
 #include "input/input.h"
 #include "render/font_atlas.h"
 #include "render/projection.h"
+#include "render/renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -127,12 +128,12 @@ TEST(Projection, FollowsTheBackBufferOfAResizedWindow) {
     // A resize sets the projection in use and the click ray; a minimised
     // window (no pixels) keeps them.
     resize_projection(1280, 720, true);
-    EXPECT_EQ(CurrentProjection.Width, 1280);
-    EXPECT_EQ(RayScaleX, projection_for_drawable(1280, 720, true).RayScaleX);
+    EXPECT_EQ(Renderer.CurrentProjection.Width, 1280);
+    EXPECT_EQ(Renderer.RayScaleX, projection_for_drawable(1280, 720, true).RayScaleX);
     resize_projection(0, 0, true);
     resize_projection(1280, -1, true);
-    EXPECT_EQ(CurrentProjection.Width, 1280);
-    EXPECT_EQ(Aspect, 1280.0f / 720);
+    EXPECT_EQ(Renderer.CurrentProjection.Width, 1280);
+    EXPECT_EQ(Renderer.Aspect, 1280.0f / 720);
     use_projection(start);
 }
 

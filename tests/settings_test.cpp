@@ -2,6 +2,7 @@
 #include "audio/audio_output.h"
 #include "render/device.h"
 #include "render/lights.h"
+#include "render/renderer.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
 
@@ -23,13 +24,13 @@ namespace {
 struct SettingsFixture : ::testing::Test {
     int32_t Saved[6];
     void SetUp() override {
-        int32_t* g[] = {&DisplayWidth, &DisplayHeight, &Windowed,
-                        &LightCount,   &ShadowsOn,     &SoundOn};
+        int32_t* g[] = {&Renderer.DisplayWidth, &Renderer.DisplayHeight, &Renderer.Windowed,
+                        &Renderer.LightCount,   &Renderer.ShadowsOn,     &SoundOn};
         for (int i = 0; i < 6; i++) Saved[i] = *g[i];
     }
     void TearDown() override {
-        int32_t* g[] = {&DisplayWidth, &DisplayHeight, &Windowed,
-                        &LightCount,   &ShadowsOn,     &SoundOn};
+        int32_t* g[] = {&Renderer.DisplayWidth, &Renderer.DisplayHeight, &Renderer.Windowed,
+                        &Renderer.LightCount,   &Renderer.ShadowsOn,     &SoundOn};
         for (int i = 0; i < 6; i++) *g[i] = Saved[i];
     }
 };
@@ -128,11 +129,11 @@ TEST_F(SettingsFixture, ApplyingTheChoices) {
     for (const Case& c : cases) {
         SettingsRecord r = record_from_choices(modes, c.choices);
         apply_settings_record(r);
-        EXPECT_EQ(DisplayWidth, c.width) << c.what;
-        EXPECT_EQ(DisplayHeight, c.height) << c.what;
-        EXPECT_EQ(Windowed, c.windowed) << c.what;
-        EXPECT_EQ(LightCount, c.lights) << c.what;
-        EXPECT_EQ(ShadowsOn, c.shadows) << c.what;
+        EXPECT_EQ(Renderer.DisplayWidth, c.width) << c.what;
+        EXPECT_EQ(Renderer.DisplayHeight, c.height) << c.what;
+        EXPECT_EQ(Renderer.Windowed, c.windowed) << c.what;
+        EXPECT_EQ(Renderer.LightCount, c.lights) << c.what;
+        EXPECT_EQ(Renderer.ShadowsOn, c.shadows) << c.what;
         EXPECT_EQ(SoundOn, c.sound) << c.what;
         EXPECT_EQ(r.DetailIndex, c.choices.DetailLine) << c.what;
         EXPECT_EQ(r.SoundIndex, c.choices.SoundLine) << c.what;
@@ -147,16 +148,16 @@ TEST_F(SettingsFixture, OptionsOverrideTheChoices) {
     Options o;
     o.Underscore = true;
     apply_options_to_settings(o);
-    EXPECT_EQ(LightCount, 2);
-    EXPECT_EQ(ShadowsOn, 0);
+    EXPECT_EQ(Renderer.LightCount, 2);
+    EXPECT_EQ(Renderer.ShadowsOn, 0);
 
     apply_settings_record({800, 600, 32, 60, 0, 1});
     Options lights;
     lights.Lights = 12;
     apply_options_to_settings(lights);
-    EXPECT_EQ(LightCount, 12);
-    EXPECT_EQ(ShadowsOn, 0); // "No Shadow" keeps its shadows off
-    EXPECT_EQ(DisplayWidth, 800);
+    EXPECT_EQ(Renderer.LightCount, 12);
+    EXPECT_EQ(Renderer.ShadowsOn, 0); // "No Shadow" keeps its shadows off
+    EXPECT_EQ(Renderer.DisplayWidth, 800);
 }
 
 TEST(SettingsWindow, ShownOnlyForAGameStartedForPlay) {

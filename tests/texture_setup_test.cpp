@@ -1,6 +1,7 @@
 // The start-up textures: relief maps, menu labels, what is uploaded.
 #include "game/menu.h"
 #include "physics_fixture.h"
+#include "render/renderer.h"
 #include "render/scene_geometry.h"
 #include "render/texture_setup.h"
 #include "render/texture_slots.h"
@@ -150,8 +151,8 @@ TEST_F(GameSceneTest, MenuSignsMapTheirLabelBands) {
             reset_light_geometry();
             build_body_geometry(body, world.ShadowLength);
             float v_min = 1e9f, v_max = -1e9f;
-            for (int t = 0; t < FrameGeometry.LitCount; t++) {
-                const LitVertex* v = FrameGeometry.Lit + 3 * t;
+            for (int t = 0; t < Renderer.FrameGeometry.LitCount; t++) {
+                const LitVertex* v = Renderer.FrameGeometry.Lit + 3 * t;
                 if (std::abs(v[0].X - v[1].X) > 1e-3f || std::abs(v[0].X - v[2].X) > 1e-3f)
                     continue;
                 for (int i = 0; i < 3; i++) {
@@ -249,11 +250,11 @@ TEST(TextureUpload, EverySlotGetsAFullMipChainAndARefusedOneStaysPlain) {
     EXPECT_EQ(Uploads[4].First, PlainSlotColour);
     EXPECT_EQ(Uploads[10].W, 8);
     EXPECT_EQ(Uploads[10].First, FlatRelief);
-    EXPECT_EQ(TextureSlots[3], GfxTexture(100 + 5));
-    EXPECT_EQ(TextureSlots[8], GfxTexture(100 + 11));
-    EXPECT_EQ(TextureSlots[13], GfxTexture(100 + 16));
+    EXPECT_EQ(Renderer.TextureSlots[3], GfxTexture(100 + 5));
+    EXPECT_EQ(Renderer.TextureSlots[8], GfxTexture(100 + 11));
+    EXPECT_EQ(Renderer.TextureSlots[13], GfxTexture(100 + 16));
     ASSERT_EQ(problems.size(), 2u);
     EXPECT_EQ(problems[0], "slot 3: the driver refused its texture; it stays plain");
     EXPECT_EQ(problems[1], "slot 8: the driver refused its texture; it stays plain");
-    for (GfxTexture& t : TextureSlots) t = 0;
+    for (GfxTexture& t : Renderer.TextureSlots) t = 0;
 }

@@ -23,6 +23,7 @@
 #include "render/device.h"
 #include "render/lights.h"
 #include "render/projection.h"
+#include "render/renderer.h"
 #include "render/texture_setup.h"
 #include "replay/recording.h"
 #include "replay/replay_file.h"
@@ -38,18 +39,18 @@ using namespace bb;
 static int run_windowed(World& world, const Options& options) {
     std::string error;
     // The main window and the device.
-    Projection display = projection_for_display(DisplayWidth, DisplayHeight, Windowed != 0);
-    int width = Windowed ? display.Width : DisplayWidth,
-        height = Windowed ? display.Height : DisplayHeight;
-    if (Windowed && options.WindowWidth > 0) {
+    Projection display = projection_for_display(Renderer.DisplayWidth, Renderer.DisplayHeight, Renderer.Windowed != 0);
+    int width = Renderer.Windowed ? display.Width : Renderer.DisplayWidth,
+        height = Renderer.Windowed ? display.Height : Renderer.DisplayHeight;
+    if (Renderer.Windowed && options.WindowWidth > 0) {
         width = options.WindowWidth;
         height = options.WindowHeight;
     }
-    if (!platform_open_window(width, height, !Windowed, !options.NoVsync, error)) {
+    if (!platform_open_window(width, height, !Renderer.Windowed, !options.NoVsync, error)) {
         std::fprintf(stderr, "brawlbox: %s\n", error.c_str());
         return 1;
     }
-    if (!Windowed) platform_drawable_size(DisplayWidth, DisplayHeight);
+    if (!Renderer.Windowed) platform_drawable_size(Renderer.DisplayWidth, Renderer.DisplayHeight);
     platform_pump_messages();
     if (!create_device(error)) {
         std::fprintf(stderr, "brawlbox: %s\n", error.c_str());
@@ -144,7 +145,7 @@ static int run_program(int argc, char** argv) {
     if (!options.RecordFile.empty()) {
         ReplayHeader header = this_game_header(options.Scene.empty() ? "menu" : options.Scene,
                                                options.Scene == "bout" && options.TwoPlayers,
-                                               LightCount, ShadowsOn != 0);
+                                               Renderer.LightCount, Renderer.ShadowsOn != 0);
         if (!start_recording(options.RecordFile, header, error)) {
             std::fprintf(stderr, "brawlbox: %s\n", error.c_str());
             close_trace(error);

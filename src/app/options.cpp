@@ -3,6 +3,7 @@
 #include "audio/audio_output.h"
 #include "render/device.h"
 #include "render/lights.h"
+#include "render/renderer.h"
 #include "replay/tokens.h"
 #include "settings/settings.h"
 
@@ -399,22 +400,22 @@ ParseResult parse_command_line(int argc, const char* const* argv, Options& o, st
 
 void apply_options_to_settings(const Options& o) {
     if (o.Underscore) {
-        LightCount = 2;
-        ShadowsOn = 0;
+        Renderer.LightCount = 2;
+        Renderer.ShadowsOn = 0;
     }
-    if (o.Lights) LightCount = o.Lights;
-    if (o.NoShadows) ShadowsOn = 0;
+    if (o.Lights) Renderer.LightCount = o.Lights;
+    if (o.NoShadows) Renderer.ShadowsOn = 0;
     if (o.NoSound || o.Headless) SoundOn = 0;
     if (o.Fullscreen) {
         // The desktop's mode, filled in once the window is open.
-        Windowed = 0;
-        DisplayWidth = 0;
-        DisplayHeight = 0;
+        Renderer.Windowed = 0;
+        Renderer.DisplayWidth = 0;
+        Renderer.DisplayHeight = 0;
     }
     if (o.WindowWidth > 0) {
-        Windowed = 1;
-        DisplayWidth = 0;
-        DisplayHeight = 0;
+        Renderer.Windowed = 1;
+        Renderer.DisplayWidth = 0;
+        Renderer.DisplayHeight = 0;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/audio.h"
 #include "platform/settings_window.h"
 #include "render/lights.h"
+#include "render/renderer.h"
 #include "render/texture_slots.h"
 #include "replay/input_script.h"
 #include "replay/recording.h"
@@ -34,7 +35,6 @@ NetPlayOptions net_play_options(const Options& o) {
     n.Ticks = o.Ticks;
     return n;
 }
-
 
 void start_sound() {
     if (!SoundOn) return;
@@ -90,8 +90,8 @@ int load_run_input(Options& options, std::string& error) {
         if (!load_replay(options.ReplayFile, header, error)) return 2;
         options.Scene = header.Scene;
         options.TwoPlayers = header.TwoPlayers;
-        LightCount = header.Lights;
-        ShadowsOn = header.Shadows ? 1 : 0;
+        Renderer.LightCount = header.Lights;
+        Renderer.ShadowsOn = header.Shadows ? 1 : 0;
         // Every tick the file does not mark undrawn drew in the session, or
         // would have done the same drawn; the viewer's keys do not play.
         EveryTickDrawn = true;

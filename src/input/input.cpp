@@ -1,6 +1,7 @@
 #include "input/input.h"
 
 #include "render/projection.h"
+#include "render/renderer.h"
 
 #include <cstring>
 
@@ -79,10 +80,10 @@ void source_key_up(int source, int sc) {
 
 // The ray through a click follows the projection the click was made under.
 static float ray_x(int x) {
-    return ((x & 0xFFFF) + RayOffsetX) * RayScaleX;
+    return ((x & 0xFFFF) + Renderer.RayOffsetX) * Renderer.RayScaleX;
 }
 static float ray_y(int y) {
-    return -((y & 0xFFFF) + RayOffsetY) * RayScaleY;
+    return -((y & 0xFFFF) + Renderer.RayOffsetY) * Renderer.RayScaleY;
 }
 
 void input_click(int x, int y) {

@@ -16,6 +16,7 @@
 #include "platform/net_transport.h"
 #include "platform/platform.h"
 #include "render/lights.h"
+#include "render/renderer.h"
 #include "replay/input_script.h"
 #include "replay/tokens.h"
 
@@ -148,7 +149,7 @@ static FILE* open_session_log(const NetPlayOptions& options, std::string& path) 
                      std::strerror(errno));
         return nullptr;
     }
-    std::fprintf(file, "%s\n", session_log_header(LightCount, ShadowsOn).c_str());
+    std::fprintf(file, "%s\n", session_log_header(Renderer.LightCount, Renderer.ShadowsOn).c_str());
     std::fprintf(stderr, "brawlbox: the inputs of this session go to %s\n", path.c_str());
     return file;
 }

@@ -2,6 +2,7 @@
 
 #include "game/world.h"
 #include "render/lights.h"
+#include "render/renderer.h"
 
 #include <cerrno>
 #include <cmath>
@@ -88,8 +89,8 @@ void trace_tick(const World& world, int64_t ticks_run) {
     json_end_array(r);
     json_wrestlers(r, bout);
     // The menu may change the detail during a run.
-    json_int(r, "light_count", LightCount);
-    json_bool(r, "shadows_on", ShadowsOn != 0);
+    json_int(r, "light_count", Renderer.LightCount);
+    json_bool(r, "shadows_on", Renderer.ShadowsOn != 0);
     json_end_object(r);
     // After the first failure the rest of the run writes nothing more; the
     // failure is reported when the trace closes.
@@ -130,8 +131,8 @@ std::string headless_summary(const World& world, int64_t ticks_run) {
     const QueuedTextLog& log = world.Texts.Log;
     for (int i = 0; i < log.Count; i++) json_string(r, nullptr, log.Pool + log.Offsets[i]);
     json_end_array(r);
-    json_int(r, "light_count", LightCount);
-    json_bool(r, "shadows_on", ShadowsOn != 0);
+    json_int(r, "light_count", Renderer.LightCount);
+    json_bool(r, "shadows_on", Renderer.ShadowsOn != 0);
     json_int(r, "bouts_started", world.BoutsStarted);
     json_int(r, "bouts_decided", world.BoutsDecided);
     // Worlds equal to the bit hash equal: runs on two machines, or a run and

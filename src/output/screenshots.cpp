@@ -4,6 +4,7 @@
 #include "output/png_file.h"
 #include "render/projection.h"
 #include "render/render_frame.h"
+#include "render/renderer.h"
 
 #include <chrono>
 #include <cstdio>
@@ -53,7 +54,7 @@ static double thread_processor_seconds() {
 
 bool draw_frame_and_screenshots(const World& world, int64_t ticks_run) {
     bool capture = screenshot_due(ticks_run);
-    CaptureNextFrame = capture;
+    Renderer.CaptureNextFrame = capture;
     double processor = thread_processor_seconds();
     auto wall = std::chrono::steady_clock::now();
     render_frame(world);
@@ -61,8 +62,8 @@ bool draw_frame_and_screenshots(const World& world, int64_t ticks_run) {
     add_frame_time(FrameWallTimes,
                    std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count());
     std::string error;
-    if (capture && !write_due_screenshots(ticks_run, CapturedFrame.data(), CurrentProjection.Width,
-                                          CurrentProjection.Height, error)) {
+    if (capture && !write_due_screenshots(ticks_run, Renderer.CapturedFrame.data(), Renderer.CurrentProjection.Width,
+                                          Renderer.CurrentProjection.Height, error)) {
         std::fprintf(stderr, "brawlbox: %s\n", error.c_str());
         return false;
     }

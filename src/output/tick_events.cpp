@@ -7,6 +7,7 @@
 #include "input/input.h"
 #include "output/debug_log.h"
 #include "render/lights.h"
+#include "render/renderer.h"
 
 namespace bb {
 
@@ -18,8 +19,8 @@ void deliver_tick_events(World& world) {
     }
     for (int i = 0; i < physics.EmptyPieces; i++) debug_log("halott", 0);
     if (world.Bout.MusicCue >= 0) music_restart(world.Bout.MusicCue);
-    if (world.ShadowsCue >= 0) ShadowsOn = world.ShadowsCue;
-    if (world.LightCountCue > 0) LightCount = world.LightCountCue;
+    if (world.ShadowsCue >= 0) Renderer.ShadowsOn = world.ShadowsCue;
+    if (world.LightCountCue > 0) Renderer.LightCount = world.LightCountCue;
     show_cursor(world.CursorShown);
     set_pad_context({static_cast<uint8_t>(world.Bout.GameState == BoutDecided ? 1 : 0),
                      static_cast<uint8_t>(world.TwoPlayers ? 1 : 0)});

@@ -1,27 +1,20 @@
 #include "render/device.h"
 
 #include "render/projection.h"
+#include "render/renderer.h"
 #include "render/texture_setup.h"
 
 #include <cstring>
 
 namespace bb {
 
-int32_t DisplayWidth = 0;
-int32_t DisplayHeight = 0;
-int32_t Windowed = 1;
-
-GfxBuffer LitVertexBuffer = 0;
-GfxBuffer ShadowVertexBuffer = 0;
-
 // The projection the viewport and the matrix were last set for.
-static Projection DeviceProjection;
 
 static void set_projection_matrix(const Projection& p) {
     float matrix[16];
     projection_matrix(p.Tx, p.Ty, matrix);
     gfx_set_projection(matrix);
-    DeviceProjection = p;
+    Renderer.DeviceProjection = p;
 }
 
 bool create_device(std::string& error) {
@@ -29,25 +22,25 @@ bool create_device(std::string& error) {
     // the window's size (in pixels, on HiDPI too) otherwise.
     int width = 0, height = 0;
     gfx_back_buffer_size(width, height);
-    CurrentProjection = width > 0 && height > 0
-                            ? projection_for_drawable(width, height, Windowed != 0)
-                            : projection_for_display(DisplayWidth, DisplayHeight, Windowed != 0);
-    Aspect = CurrentProjection.Aspect;
+    Renderer.CurrentProjection = width > 0 && height > 0
+                            ? projection_for_drawable(width, height, Renderer.Windowed != 0)
+                            : projection_for_display(Renderer.DisplayWidth, Renderer.DisplayHeight, Renderer.Windowed != 0);
+    Renderer.Aspect = Renderer.CurrentProjection.Aspect;
     if (!gfx_create_device(error)) return false;
-    gfx_set_viewport(0, 0, CurrentProjection.Width, CurrentProjection.Height, 0.0f, 1.0f);
+    gfx_set_viewport(0, 0, Renderer.CurrentProjection.Width, Renderer.CurrentProjection.Height, 0.0f, 1.0f);
     return true;
 }
 
 void setup_projection_and_buffers() {
-    use_projection(CurrentProjection);
-    set_projection_matrix(CurrentProjection);
-    LitVertexBuffer = gfx_create_vertex_buffer(LitVertexBufferBytes);
-    ShadowVertexBuffer = gfx_create_vertex_buffer(ShadowVertexBufferBytes);
+    use_projection(Renderer.CurrentProjection);
+    set_projection_matrix(Renderer.CurrentProjection);
+    Renderer.LitVertexBuffer = gfx_create_vertex_buffer(LitVertexBufferBytes);
+    Renderer.ShadowVertexBuffer = gfx_create_vertex_buffer(ShadowVertexBufferBytes);
 }
 
 void follow_projection() {
-    const Projection& p = CurrentProjection;
-    if (std::memcmp(&p, &DeviceProjection, sizeof p) == 0) return;
+    const Projection& p = Renderer.CurrentProjection;
+    if (std::memcmp(&p, &Renderer.DeviceProjection, sizeof p) == 0) return;
     gfx_set_viewport(0, 0, p.Width, p.Height, 0.0f, 1.0f);
     set_projection_matrix(p);
 }

@@ -12,15 +12,6 @@ namespace bb {
 constexpr int LitVertexBufferBytes = 589824;    // 24576 vertices of 24 bytes
 constexpr int ShadowVertexBufferBytes = 294912; // 24576 vertices of 12 bytes
 
-// The display chosen for this run; used as they stand when no window chooses
-// and nothing was saved.
-extern int32_t DisplayWidth; // chosen full-screen mode; 0 by 0 in a window (1024 by 768)
-extern int32_t DisplayHeight;
-extern int32_t Windowed; // 1 for a window, 0 for full screen
-
-extern GfxBuffer LitVertexBuffer;
-extern GfxBuffer ShadowVertexBuffer;
-
 // After the main window exists: the projection numbers for the window's back
 // buffer and Windowed, the driver's checks and the viewport. False with
 // the missing feature in error when the driver cannot draw the game.

@@ -5,6 +5,7 @@
 #include "render/device.h"
 #include "render/gfx.h"
 #include "render/lights.h"
+#include "render/renderer.h"
 #include "render/scene_geometry.h"
 #include "render/texture_slots.h"
 
@@ -28,24 +29,24 @@ static void set_stencil_ops(GfxStencilOp pass, GfxStencilOp fail, GfxStencilOp d
 }
 
 static void copy_light_geometry() {
-    const LightGeometry& g = FrameGeometry;
+    const LightGeometry& g = Renderer.FrameGeometry;
     if (g.ShadowCount > 0) {
         int bytes = g.ShadowCount * 3 * static_cast<int>(sizeof(ShadowVertex));
-        if (void* p = gfx_lock_vertex_buffer(ShadowVertexBuffer, bytes)) {
+        if (void* p = gfx_lock_vertex_buffer(Renderer.ShadowVertexBuffer, bytes)) {
             std::memcpy(p, g.Shadow, static_cast<size_t>(bytes));
-            gfx_unlock_vertex_buffer(ShadowVertexBuffer);
+            gfx_unlock_vertex_buffer(Renderer.ShadowVertexBuffer);
         }
     }
     int bytes = g.LitCount * 3 * static_cast<int>(sizeof(LitVertex));
-    if (void* p = gfx_lock_vertex_buffer(LitVertexBuffer, bytes)) {
+    if (void* p = gfx_lock_vertex_buffer(Renderer.LitVertexBuffer, bytes)) {
         sort_lit_triangles(static_cast<LitVertex*>(p));
-        gfx_unlock_vertex_buffer(LitVertexBuffer);
+        gfx_unlock_vertex_buffer(Renderer.LitVertexBuffer);
     }
 }
 
 // Each texture index's range of the sorted lit triangles with its slot.
 static void draw_by_texture_index(int slot_offset) {
-    const LightGeometry& g = FrameGeometry;
+    const LightGeometry& g = Renderer.FrameGeometry;
     for (int m = 0; m < TextureIndexCount; m++) {
         if (g.TextureCounts[m] == 0) continue;
         gfx_set_texture(0, texture_slot(2 * m + slot_offset));
@@ -54,10 +55,10 @@ static void draw_by_texture_index(int slot_offset) {
 }
 
 static void draw_light(bool first) {
-    const LightGeometry& g = FrameGeometry;
-    bool shadows = ShadowsOn != 0;
+    const LightGeometry& g = Renderer.FrameGeometry;
+    bool shadows = Renderer.ShadowsOn != 0;
     gfx_set_vertex_format(GfxXyzDiffuseTex1);
-    gfx_set_stream_source(LitVertexBuffer);
+    gfx_set_stream_source(Renderer.LitVertexBuffer);
 
     if (shadows || first) {
         set_stage(0, GfxOpSelectArg1, GfxArgTextureFactor, GfxArgCurrent);
@@ -85,7 +86,7 @@ static void draw_light(bool first) {
         // Volumes are wound counter-clockwise seen from outside: the faces
         // towards the eye count up, the far ones down.
         gfx_set_vertex_format(GfxXyz);
-        gfx_set_stream_source(ShadowVertexBuffer);
+        gfx_set_stream_source(Renderer.ShadowVertexBuffer);
         gfx_set_render_state(GfxCullMode, GfxCullClockwise);
         set_stencil_ops(GfxStencilIncrement, GfxStencilIncrement, GfxStencilKeep);
         gfx_draw_primitive(0, g.ShadowCount);
@@ -93,7 +94,7 @@ static void draw_light(bool first) {
         set_stencil_ops(GfxStencilDecrement, GfxStencilDecrement, GfxStencilKeep);
         gfx_draw_primitive(0, g.ShadowCount);
         gfx_set_vertex_format(GfxXyzDiffuseTex1);
-        gfx_set_stream_source(LitVertexBuffer);
+        gfx_set_stream_source(Renderer.LitVertexBuffer);
     }
     gfx_set_render_state(GfxColourWriteEnable, 0xF);
 
@@ -111,7 +112,7 @@ static void draw_light(bool first) {
     }
     set_stage(0, GfxOpDotProduct3, GfxArgTexture, GfxArgDiffuse);
     set_stage(1, GfxOpModulate, GfxArgCurrent, GfxArgTextureFactor);
-    gfx_set_render_state(GfxTextureFactor, LightColour);
+    gfx_set_render_state(GfxTextureFactor, Renderer.LightColour);
     draw_by_texture_index(0);
 
     gfx_set_render_state(GfxZWriteEnable, 1);
@@ -119,10 +120,10 @@ static void draw_light(bool first) {
 }
 
 void draw_scene(const World& world) {
-    if (Lights.Count <= 0) return;
-    for (int i = 0; i < Lights.Count; i++) {
-        LightDir = Lights.Directions[i];
-        LightColour = Lights.Colour;
+    if (Renderer.Lights.Count <= 0) return;
+    for (int i = 0; i < Renderer.Lights.Count; i++) {
+        Renderer.LightDir = Renderer.Lights.Directions[i];
+        Renderer.LightColour = Renderer.Lights.Colour;
         build_light_geometry(world);
         copy_light_geometry();
         draw_light(i == 0);
@@ -131,7 +132,7 @@ void draw_scene(const World& world) {
     // Colour pass over the last light's triangles: the result is twice the
     // product of the texture colour and the accumulated light.
     gfx_set_vertex_format(GfxXyzDiffuseTex1);
-    gfx_set_stream_source(LitVertexBuffer);
+    gfx_set_stream_source(Renderer.LitVertexBuffer);
     gfx_set_render_state(GfxSrcBlend, GfxBlendDestColour);
     gfx_set_render_state(GfxDestBlend, GfxBlendSrcColour);
     set_stage(0, GfxOpModulate, GfxArgTextureFactor, GfxArgTexture);

@@ -1,13 +1,12 @@
 #include "render/font_atlas.h"
 
 #include "render/device.h"
+#include "render/renderer.h"
 #include "render/text_raster.h"
 
 #include <vector>
 
 namespace bb {
-
-GfxTexture FontAtlas = 0;
 
 void build_font_atlas_image(uint32_t* atlas) {
     for (int i = 0; i < FontAtlasSize * FontAtlasSize; i++) atlas[i] = 0xFFFFFFFFu;
@@ -24,7 +23,7 @@ void build_font_atlas_image(uint32_t* atlas) {
 void build_font_atlas() {
     std::vector<uint32_t> atlas(FontAtlasSize * FontAtlasSize);
     build_font_atlas_image(atlas.data());
-    FontAtlas = upload_texture(atlas.data(), FontAtlasSize, FontAtlasSize, 0);
+    Renderer.FontAtlas = upload_texture(atlas.data(), FontAtlasSize, FontAtlasSize, 0);
 }
 
 } // namespace bb

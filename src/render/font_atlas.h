@@ -11,8 +11,6 @@ namespace bb {
 constexpr int FontAtlasSize = 256; // pixels per side
 constexpr int FontCellSize = 16;   // pixels per cell side
 
-extern GfxTexture FontAtlas;
-
 // Top-left pixel of the cell of character code c (0..255).
 inline void font_atlas_cell(int c, int& x, int& y) {
     x = (c % 16) * FontCellSize;

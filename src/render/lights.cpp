@@ -2,13 +2,6 @@
 
 namespace bb {
 
-int32_t LightCount = 4;
-int32_t ShadowsOn = 1;
-
-LightSet Lights = make_light_set(4);
-Vec3 LightDir = {0, 1, 0};
-uint32_t LightColour = 0;
-
 LightSet make_light_set(int count) {
     LightSet set = {};
     if (count < 1 || count > MaxLights) return set;

@@ -16,17 +16,6 @@ struct LightSet {
     Vec3 Directions[MaxLights]; // unit vectors pointing towards each light
 };
 
-// The lighting of this run: the settings' choice, then the menu's lighting
-// page's (handed out after its tick).
-extern int32_t LightCount; // 1, 2, 4 or 12
-extern int32_t ShadowsOn;
-
-// The set of the frame being drawn; render_frame makes it from LightCount.
-extern LightSet Lights;
-// The light being drawn and its colour (the shared one).
-extern Vec3 LightDir;
-extern uint32_t LightColour;
-
 // Pure: k = (288 / (n + 1) + 8) / 16, colour k * 0x080706; light i is
 // (0.3, 1.0, 0.5) turned about +y by i * 5.2 / n, normalised. A count outside
 // 1..12 gives no lights.

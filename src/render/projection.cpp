@@ -1,5 +1,7 @@
 #include "render/projection.h"
+#include "render/renderer.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -12,14 +14,7 @@ static float float_from_bits(uint32_t bits) {
     return f;
 }
 
-const float WindowedAspect = float_from_bits(0x3FAAA993u);
-
-Projection CurrentProjection = projection_for_display(1024, 768, true);
-float Aspect = CurrentProjection.Aspect;
-float RayOffsetX = CurrentProjection.RayOffsetX;
-float RayOffsetY = CurrentProjection.RayOffsetY;
-float RayScaleX = CurrentProjection.RayScaleX;
-float RayScaleY = CurrentProjection.RayScaleY;
+constexpr float WindowedAspect = std::bit_cast<float>(0x3FAAA993u);
 
 Projection projection_for_display(int display_width, int display_height, bool windowed) {
     Projection p;
@@ -54,12 +49,12 @@ Projection projection_for_drawable(int width, int height, bool windowed) {
 }
 
 void use_projection(const Projection& p) {
-    CurrentProjection = p;
-    Aspect = p.Aspect;
-    RayOffsetX = p.RayOffsetX;
-    RayOffsetY = p.RayOffsetY;
-    RayScaleX = p.RayScaleX;
-    RayScaleY = p.RayScaleY;
+    Renderer.CurrentProjection = p;
+    Renderer.Aspect = p.Aspect;
+    Renderer.RayOffsetX = p.RayOffsetX;
+    Renderer.RayOffsetY = p.RayOffsetY;
+    Renderer.RayScaleX = p.RayScaleX;
+    Renderer.RayScaleY = p.RayScaleY;
 }
 
 void resize_projection(int width, int height, bool windowed) {

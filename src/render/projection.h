@@ -32,12 +32,9 @@ Projection projection_for_display(int display_width, int display_height, bool wi
 // looks and clicks as it always did.
 Projection projection_for_drawable(int width, int height, bool windowed);
 
-// The projection in use, set by create_device and setup_projection_and_buffers,
-// and again by resize_projection when the window's size changes.
-extern Projection CurrentProjection;
-extern float Aspect;
-extern float RayOffsetX, RayOffsetY, RayScaleX, RayScaleY;
-// Makes p the projection in use, click-ray constants included.
+// Makes p the projection in use (Renderer.CurrentProjection), click-ray
+// constants included: create_device and setup_projection_and_buffers set it,
+// and resize_projection again when the window's size changes.
 void use_projection(const Projection& p);
 // The window's back buffer became width by height pixels (a resize, full
 // screen on or off): the projection in use and the click ray follow at once,

@@ -7,15 +7,10 @@
 #include "render/gfx.h"
 #include "render/lights.h"
 #include "render/projection.h"
+#include "render/renderer.h"
 #include "render/text_pass.h"
 
 namespace bb {
-
-bool CaptureNextFrame = false;
-std::vector<uint8_t> CapturedFrame;
-
-Mat3 ViewMatrix = {{1, 0, 0, 0, 1, 0, 0, 0, 1}};
-Vec3 ViewPosition = {0, 0, 0};
 
 void draw_frame(const World& world) {
     follow_projection();
@@ -28,10 +23,10 @@ void draw_frame(const World& world) {
     for (int stage = 0; stage < GfxStageCount; stage++)
         gfx_set_sampler_filters(stage, GfxFilterLinear, GfxFilterLinear, GfxFilterPoint);
 
-    ViewMatrix = world.View.Matrix;
-    ViewPosition = world.View.Position;
+    Renderer.ViewMatrix = world.View.Matrix;
+    Renderer.ViewPosition = world.View.Position;
     float view[16];
-    view_matrix(ViewMatrix, ViewPosition, view);
+    view_matrix(Renderer.ViewMatrix, Renderer.ViewPosition, view);
     gfx_set_view(view);
 
     gfx_clear(clear_colour(world.SceneColour), 1.0f, 0);
@@ -44,13 +39,13 @@ void draw_frame(const World& world) {
 }
 
 void render_frame(const World& world) {
-    Lights = make_light_set(LightCount);
+    Renderer.Lights = make_light_set(Renderer.LightCount);
     draw_frame(world);
-    if (CaptureNextFrame) {
-        CaptureNextFrame = false;
-        const Projection& p = CurrentProjection;
-        CapturedFrame.resize(static_cast<size_t>(p.Width) * p.Height * 4);
-        gfx_read_back_buffer(p.Width, p.Height, CapturedFrame.data());
+    if (Renderer.CaptureNextFrame) {
+        Renderer.CaptureNextFrame = false;
+        const Projection& p = Renderer.CurrentProjection;
+        Renderer.CapturedFrame.resize(static_cast<size_t>(p.Width) * p.Height * 4);
+        gfx_read_back_buffer(p.Width, p.Height, Renderer.CapturedFrame.data());
     }
     gfx_present();
 }

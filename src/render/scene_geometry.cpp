@@ -2,26 +2,24 @@
 
 #include "game/world.h"
 #include "render/lights.h"
+#include "render/renderer.h"
 
 #include <cstring>
 
 namespace bb {
 
-LightGeometry FrameGeometry;
-
 // World positions of the body being built.
-static Vec3 WorldVertices[MaxBodyVertices];
 
 static uint8_t face_lit(const Body& body, const BodyFace* face) {
     long i = face - body.Faces;
-    return i >= 0 && i < MaxBodyFaces ? FrameGeometry.FaceLit[i] : 0;
+    return i >= 0 && i < MaxBodyFaces ? Renderer.FrameGeometry.FaceLit[i] : 0;
 }
 
 void reset_light_geometry() {
-    FrameGeometry.LitCount = 0;
-    FrameGeometry.ShadowCount = 0;
-    FrameGeometry.DroppedTriangles = 0;
-    std::memset(FrameGeometry.TextureCounts, 0, sizeof FrameGeometry.TextureCounts);
+    Renderer.FrameGeometry.LitCount = 0;
+    Renderer.FrameGeometry.ShadowCount = 0;
+    Renderer.FrameGeometry.DroppedTriangles = 0;
+    std::memset(Renderer.FrameGeometry.TextureCounts, 0, sizeof Renderer.FrameGeometry.TextureCounts);
 }
 
 static uint32_t colour_channel(Vec3 axis, Vec3 q) {
@@ -32,12 +30,12 @@ static uint32_t colour_channel(Vec3 axis, Vec3 q) {
 }
 
 static LitVertex lit_vertex(int index, uint32_t colour, Vec3 local, Vec3 t, Vec3 s) {
-    Vec3 w = WorldVertices[index];
+    Vec3 w = Renderer.WorldVertices[index];
     return LitVertex{w.x, w.y, w.z, colour, vec3_dot(t, local), vec3_dot(s, local)};
 }
 
 static bool add_shadow_triangle_pair(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 e, Vec3 f) {
-    LightGeometry& g = FrameGeometry;
+    LightGeometry& g = Renderer.FrameGeometry;
     if (g.ShadowCount + 2 > MaxLightTriangles) {
         g.DroppedTriangles += 2;
         return false;
@@ -52,13 +50,13 @@ static bool add_shadow_triangle_pair(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 e, Vec
 void build_body_geometry(const Body& body, float shadow_length) {
     if (body.Removed) return;
     if (body.TextureIndex < 0 || body.TextureIndex >= TextureIndexCount) return;
-    LightGeometry& g = FrameGeometry;
+    LightGeometry& g = Renderer.FrameGeometry;
     int vertices = vertex_count(body);
     if (vertices > MaxBodyVertices) vertices = MaxBodyVertices;
     for (int i = 0; i < vertices; i++)
-        WorldVertices[i] = body_to_world(body, body.Vertices[i].Position);
+        Renderer.WorldVertices[i] = body_to_world(body, body.Vertices[i].Position);
 
-    Vec3 q = mat3_mul_vec(body.Orientation, LightDir);
+    Vec3 q = mat3_mul_vec(body.Orientation, Renderer.LightDir);
     int m = body.TextureIndex;
     for (const BodyFace* face = body.Faces; face != body.FacesEnd; face++) {
         long index = face - body.Faces;
@@ -94,14 +92,14 @@ void build_body_geometry(const Body& body, float shadow_length) {
         }
     }
 
-    Vec3 e = vec3_scale(LightDir, -shadow_length);
+    Vec3 e = vec3_scale(Renderer.LightDir, -shadow_length);
     for (const BodyEdge* edge = body.Edges; edge != body.EdgesEnd; edge++) {
         // NOTE: an open surface's edge has no second face and casts nothing.
         if (!edge->FaceB) continue;
         uint8_t lit_a = face_lit(body, edge->FaceA);
         if (lit_a == face_lit(body, edge->FaceB)) continue;
         if (edge->V0 < 0 || edge->V0 >= vertices || edge->V1 < 0 || edge->V1 >= vertices) continue;
-        Vec3 a = WorldVertices[edge->V0], b = WorldVertices[edge->V1];
+        Vec3 a = Renderer.WorldVertices[edge->V0], b = Renderer.WorldVertices[edge->V1];
         Vec3 a2 = vec3_add(a, e), b2 = vec3_add(b, e);
         if (lit_a)
             add_shadow_triangle_pair(a, b, b2, a, b2, a2);
@@ -118,7 +116,7 @@ void build_light_geometry(const World& world) {
 }
 
 void sort_lit_triangles(LitVertex* out) {
-    LightGeometry& g = FrameGeometry;
+    LightGeometry& g = Renderer.FrameGeometry;
     uint16_t first = 0;
     for (int m = 0; m < TextureIndexCount; m++) {
         g.TextureFirst[m] = first;

@@ -47,8 +47,6 @@ struct LightGeometry {
     uint8_t FaceLit[MaxBodyFaces]; // of the body built last: 1 on faces turned away from the light
 };
 
-extern LightGeometry FrameGeometry;
-
 // Empties FrameGeometry for the next light.
 void reset_light_geometry();
 // Adds one body's triangles for LightDir and the shadow length and notes each

@@ -3,6 +3,7 @@
 #include "game/text_queue.h"
 #include "render/font_atlas.h"
 #include "render/gfx.h"
+#include "render/renderer.h"
 
 namespace bb {
 
@@ -21,7 +22,7 @@ void draw_text_pass(const TextQueueState& queue) {
     gfx_set_texture_stage_state(0, GfxAlphaArg1, GfxArgTexture);
     gfx_set_texture_stage_state(0, GfxAlphaArg2, GfxArgDiffuse);
     gfx_set_texture_stage_state(1, GfxColourOp, GfxOpDisable);
-    gfx_set_texture(0, FontAtlas);
+    gfx_set_texture(0, Renderer.FontAtlas);
     static_assert(sizeof(TextVertex) == 24);
     gfx_draw_primitive_up(queue.Vertices, count / 3);
 }

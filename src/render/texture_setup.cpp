@@ -2,6 +2,7 @@
 
 #include "render/device.h"
 #include "render/font_atlas.h"
+#include "render/renderer.h"
 #include "render/text_raster.h"
 #include "render/texture_slots.h"
 #include "texgen/relief_map.h"
@@ -82,7 +83,7 @@ void upload_texture_slots(const std::vector<TextureImage>& images, TextureUpload
             problems.push_back("slot " + std::to_string(slot) +
                                ": the driver refused its texture; it stays plain");
         }
-        TextureSlots[slot] = texture;
+        Renderer.TextureSlots[slot] = texture;
     }
 }
 

@@ -1,11 +1,10 @@
 #include "render/texture_slots.h"
+#include "render/renderer.h"
 
 namespace bb {
 
-GfxTexture TextureSlots[TextureSlotCount];
-
 GfxTexture texture_slot(int slot) {
-    return slot >= 0 && slot < TextureSlotCount ? TextureSlots[slot] : 0;
+    return slot >= 0 && slot < TextureSlotCount ? Renderer.TextureSlots[slot] : 0;
 }
 
 } // namespace bb

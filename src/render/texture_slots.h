@@ -8,8 +8,6 @@
 
 namespace bb {
 
-extern GfxTexture TextureSlots[TextureSlotCount];
-
 // The slot's texture, or none for a slot that does not exist.
 GfxTexture texture_slot(int slot);
 

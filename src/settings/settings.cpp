@@ -3,6 +3,7 @@
 #include "audio/audio_output.h"
 #include "render/device.h"
 #include "render/lights.h"
+#include "render/renderer.h"
 
 #include <cstdio>
 
@@ -64,14 +65,14 @@ SettingsRecord record_from_choices(const DisplayModeList& modes, const SettingsC
 }
 
 void apply_settings_record(const SettingsRecord& r) {
-    Windowed = r.Width <= 0 || r.Height <= 0 ? 1 : 0;
-    DisplayWidth = Windowed ? 0 : r.Width;
-    DisplayHeight = Windowed ? 0 : r.Height;
+    Renderer.Windowed = r.Width <= 0 || r.Height <= 0 ? 1 : 0;
+    Renderer.DisplayWidth = Renderer.Windowed ? 0 : r.Width;
+    Renderer.DisplayHeight = Renderer.Windowed ? 0 : r.Height;
     int detail = r.DetailIndex >= 0 && r.DetailIndex < DetailCount
                      ? r.DetailIndex
                      : DefaultSettingsRecord.DetailIndex;
-    LightCount = DetailLightCounts[detail];
-    ShadowsOn = detail != 0 ? 1 : 0;
+    Renderer.LightCount = DetailLightCounts[detail];
+    Renderer.ShadowsOn = detail != 0 ? 1 : 0;
     SoundOn = r.SoundIndex != 0 ? 1 : 0;
 }
 

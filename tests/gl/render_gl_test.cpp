@@ -11,6 +11,7 @@
 #include "render/lights.h"
 #include "render/projection.h"
 #include "render/render_frame.h"
+#include "render/renderer.h"
 #include "render/texture_slots.h"
 #include "settings/settings.h"
 #include "texgen/relief_map.h"
@@ -35,9 +36,9 @@ struct RendererTest : ::testing::Test {
     static inline std::string Error;
 
     static void SetUpTestSuite() {
-        DisplayWidth = 1024;
-        DisplayHeight = 768;
-        Windowed = 1;
+        Renderer.DisplayWidth = 1024;
+        Renderer.DisplayHeight = 768;
+        Renderer.Windowed = 1;
         Ready = platform_open_window(1024, 768, false, false, Error) && start_renderer(Error);
     }
     static void TearDownTestSuite() { platform_close_window(); }
@@ -51,16 +52,16 @@ struct RendererTest : ::testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(Ready) << Error;
-        std::copy(TextureSlots, TextureSlots + TextureSlotCount, GameSlots);
+        std::copy(Renderer.TextureSlots, Renderer.TextureSlots + TextureSlotCount, GameSlots);
         std::vector<uint32_t> flat(8 * 8, FlatRelief), plain(8 * 8, 0xC0C0C0);
         GfxTexture plain_slots[2] = {upload_texture(flat.data(), 8, 8, 0),
                                      upload_texture(plain.data(), 8, 8, 0)};
-        for (int i = 0; i < TextureSlotCount; i++) TextureSlots[i] = plain_slots[i % 2];
+        for (int i = 0; i < TextureSlotCount; i++) Renderer.TextureSlots[i] = plain_slots[i % 2];
         world.ShadowLength = 40.0f;
         world.SceneColour = scene_fade(255);
         look_from(Vec3{0, 25, -30}, Vec3{0, 0, 0});
     }
-    void TearDown() override { std::copy(GameSlots, GameSlots + TextureSlotCount, TextureSlots); }
+    void TearDown() override { std::copy(GameSlots, GameSlots + TextureSlotCount, Renderer.TextureSlots); }
 
     // A camera at eye looking at target, level: right is +x.
     void look_from(Vec3 eye, Vec3 target) {
@@ -73,9 +74,9 @@ struct RendererTest : ::testing::Test {
 
     // Draws with one light from straight above and reads the picture back.
     std::vector<uint8_t> draw_lit_from_above(int shadows) {
-        Lights = make_light_set(1);
-        Lights.Directions[0] = Vec3{0, 1, 0};
-        ShadowsOn = shadows;
+        Renderer.Lights = make_light_set(1);
+        Renderer.Lights.Directions[0] = Vec3{0, 1, 0};
+        Renderer.ShadowsOn = shadows;
         draw_frame(world);
         std::vector<uint8_t> rgba(1024 * 768 * 4);
         gfx_read_back_buffer(1024, 768, rgba.data());
@@ -84,7 +85,7 @@ struct RendererTest : ::testing::Test {
 
     Rgb pixel_at(const std::vector<uint8_t>& rgba, Vec3 point) const {
         float px = 0, py = 0, depth = 0;
-        EXPECT_TRUE(project_to_pixel(CurrentProjection, world.View.Matrix, world.View.Position,
+        EXPECT_TRUE(project_to_pixel(Renderer.CurrentProjection, world.View.Matrix, world.View.Position,
                                      point, px, py, depth));
         int x = static_cast<int>(px), y = static_cast<int>(py);
         const uint8_t* p = rgba.data() + (y * 1024 + x) * 4;
@@ -141,9 +142,9 @@ TEST_F(RendererTest, TextQuadShowsTheGlyphInItsColour) {
     std::vector<uint8_t> rgba = draw_lit_from_above(1);
 
     float x0, y0, x1, y1, depth;
-    ASSERT_TRUE(project_to_pixel(CurrentProjection, world.View.Matrix, world.View.Position,
+    ASSERT_TRUE(project_to_pixel(Renderer.CurrentProjection, world.View.Matrix, world.View.Position,
                                  Vec3{-s, s, -8}, x0, y0, depth));
-    ASSERT_TRUE(project_to_pixel(CurrentProjection, world.View.Matrix, world.View.Position,
+    ASSERT_TRUE(project_to_pixel(Renderer.CurrentProjection, world.View.Matrix, world.View.Position,
                                  Vec3{s, -s, -8}, x1, y1, depth));
     int ink = 0, area = 0, wrong = 0;
     for (int y = static_cast<int>(y0); y < static_cast<int>(y1); y++)
@@ -191,10 +192,10 @@ TEST_F(RendererTest, FaceLitStraightOnIsBrightestThroughAFlatRelief) {
     // Texture index 6 for this test only: a white colour texture and a relief
     // map of one normal. The slab's top face is lit from straight above.
     std::vector<uint32_t> pixels(8 * 8, 0xFFFFFF), relief(8 * 8);
-    TextureSlots[13] = upload_texture(pixels.data(), 8, 8, 0);
+    Renderer.TextureSlots[13] = upload_texture(pixels.data(), 8, 8, 0);
     make_box(physics, 20, -1, 20, 0, 0, 0, 6, 0.1f);
     auto brightness = [&](const std::vector<uint32_t>& map) {
-        TextureSlots[12] = upload_texture(map.data(), 8, 8, 0);
+        Renderer.TextureSlots[12] = upload_texture(map.data(), 8, 8, 0);
         return pixel_at(draw_lit_from_above(0), Vec3{0, 1, 0}).sum();
     };
     make_normal_map(pixels.data(), 8, 8, -100, relief.data()); // uniform heights: flat

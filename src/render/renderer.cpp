@@ -1,0 +1,7 @@
+#include "render/renderer.h"
+
+namespace bb {
+
+RendererState Renderer;
+
+} // namespace bb
