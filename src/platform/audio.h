@@ -19,7 +19,7 @@ void platform_close_audio();
 // An output device that goes away (a headset unplugged) is closed and the
 // game plays on silent: until a default device opens again, the message pump
 // plays the frames it would have played, so the music carries on where it
-// would be. A device that appears, or a try every AudioRetryMs, reopens one.
+// would be. A device that appears, or a try every Sdl.AudioRetryMs, reopens one.
 // Called by the message pump for SDL's audio device events.
 void platform_audio_device_event(bool added, uint32_t which, bool capture);
 // Called by the message pump after the events: keeps time for a lost device.
@@ -27,7 +27,6 @@ void platform_audio_keep_time();
 // The open device's id; 0 while there is none (lost or never opened).
 uint32_t platform_audio_device();
 // Milliseconds between tries to open a device while none is; 1000.
-extern uint32_t AudioRetryMs;
 
 // Decodes a checked effect file's GSM blocks into wave.SampleCount samples.
 // False when libgsm rejects a frame.

@@ -22,10 +22,14 @@ struct LoadedFace {
 
 // NOTE: a handful of names at most; a name past the table's end is not loaded.
 constexpr int MaxLoadedFaces = 8;
-static LoadedFace LoadedFaces[MaxLoadedFaces];
-static int LoadedFaceCount = 0;
-static FT_Library Library = nullptr;
-static bool LibraryFailed = false;
+// What the rasteriser keeps: FreeType, once started, and the faces loaded by name.
+struct FontState {
+    LoadedFace LoadedFaces[MaxLoadedFaces];
+    int LoadedFaceCount = 0;
+    FT_Library Library = nullptr;
+    bool LibraryFailed = false;
+};
+static FontState Fonts;
 
 // Windows-1252's 0x80..0x9F; 0 where the code page has no character.
 static const uint16_t Cp1252High[32] = {
@@ -41,13 +45,13 @@ static uint32_t unicode_of(uint8_t byte) {
 // The bold face fontconfig gives for name, with the system's monospace as the
 // fallback ("Lucida Console" becomes DejaVu Sans Mono Bold on Debian).
 static LoadedFace* face_for(const char* name) {
-    for (int i = 0; i < LoadedFaceCount; i++)
-        if (LoadedFaces[i].Name == name) return &LoadedFaces[i];
-    if (LoadedFaceCount >= MaxLoadedFaces) return nullptr;
-    if (!Library && !LibraryFailed) LibraryFailed = FT_Init_FreeType(&Library) != 0;
-    LoadedFace& loaded = LoadedFaces[LoadedFaceCount++];
+    for (int i = 0; i < Fonts.LoadedFaceCount; i++)
+        if (Fonts.LoadedFaces[i].Name == name) return &Fonts.LoadedFaces[i];
+    if (Fonts.LoadedFaceCount >= MaxLoadedFaces) return nullptr;
+    if (!Fonts.Library && !Fonts.LibraryFailed) Fonts.LibraryFailed = FT_Init_FreeType(&Fonts.Library) != 0;
+    LoadedFace& loaded = Fonts.LoadedFaces[Fonts.LoadedFaceCount++];
     loaded = LoadedFace{name, nullptr, false};
-    if (LibraryFailed || !FcInit()) return &loaded;
+    if (Fonts.LibraryFailed || !FcInit()) return &loaded;
 
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name));
@@ -65,7 +69,7 @@ static LoadedFace* face_for(const char* name) {
     FcPatternGetInteger(match, FC_INDEX, 0, &index);
     FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
     if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
-        FT_New_Face(Library, reinterpret_cast<const char*>(file), index, &loaded.Face) != 0)
+        FT_New_Face(Fonts.Library, reinterpret_cast<const char*>(file), index, &loaded.Face) != 0)
         loaded.Face = nullptr;
     loaded.Embolden = weight < FC_WEIGHT_BOLD;
     FcPatternDestroy(match);

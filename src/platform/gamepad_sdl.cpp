@@ -4,14 +4,11 @@
 
 #include "input/gamepad.h"
 #include "platform/platform.h"
+#include "platform/sdl_state.h"
 
 #include <cstdio>
 
 namespace bb {
-
-// The controller open in each pad slot.
-static SDL_GameController* Controllers[PadSlotCount];
-static bool GamepadsOpen = false;
 
 static uint32_t pad_button_of(int button) {
     switch (button) {
@@ -68,7 +65,7 @@ static void open_pad(int device_index) {
         return;
     }
     int k = pad_connect(id);
-    Controllers[k] = controller;
+    Sdl.Controllers[k] = controller;
     for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; b++) {
         uint32_t button = pad_button_of(b);
         if (button &&
@@ -89,27 +86,27 @@ static void close_pad(SDL_JoystickID id) {
     int k = slot_of(id);
     if (k < 0) return;
     pad_disconnect(id);
-    SDL_GameControllerClose(Controllers[k]);
-    Controllers[k] = nullptr;
+    SDL_GameControllerClose(Sdl.Controllers[k]);
+    Sdl.Controllers[k] = nullptr;
 }
 
 bool platform_open_gamepads(std::string& error) {
-    if (GamepadsOpen) return true;
+    if (Sdl.GamepadsOpen) return true;
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         error = std::string("game controllers are not available (") + SDL_GetError() + ")";
         return false;
     }
-    GamepadsOpen = true;
+    Sdl.GamepadsOpen = true;
     open_waiting_pads();
     return true;
 }
 
 void platform_close_gamepads() {
-    if (!GamepadsOpen) return;
+    if (!Sdl.GamepadsOpen) return;
     for (int k = 0; k < PadSlotCount; k++)
         if (PadSlots[k].Id >= 0) close_pad(PadSlots[k].Id);
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-    GamepadsOpen = false;
+    Sdl.GamepadsOpen = false;
 }
 
 bool gamepad_event(const SDL_Event& e) {

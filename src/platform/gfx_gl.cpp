@@ -47,32 +47,37 @@ struct GlStage {
 constexpr int MaxGfxTextures = 64;
 constexpr int MaxGfxBuffers = 8;
 
-static GlTexture Textures[MaxGfxTextures];
-static int TextureCount = 0;
-static GlBuffer Buffers[MaxGfxBuffers];
-static int BufferCount = 0;
-static GlStage Stages[GfxStageCount];
-static uint32_t TextureFactor = 0;
-static GfxBlend SrcBlend = GfxBlendOne, DestBlend = GfxBlendZero;
-static GfxCompare StencilFunc = GfxCompareAlways;
-static int StencilRef = 0;
-static GfxStencilOp StencilPass = GfxStencilKeep, StencilFail = GfxStencilKeep,
-                    StencilZFail = GfxStencilKeep;
-static GfxVertexFormat VertexFormat = GfxXyzDiffuseTex1;
-static GfxBuffer StreamSource = 0;
-static GLuint WhiteTexture = 0;  // bound to stages that use no texture
-static bool BgraColours = false; // colour arrays may be read as BGRA
-static int FramebufferHeight = 0;
-static std::vector<uint8_t> SwizzleScratch;
+// Everything the GL back end remembers: the objects it made and the states
+// last set, which later calls compare with or combine.
+struct GlState {
+    GlTexture Textures[MaxGfxTextures];
+    int TextureCount = 0;
+    GlBuffer Buffers[MaxGfxBuffers];
+    int BufferCount = 0;
+    GlStage Stages[GfxStageCount];
+    uint32_t TextureFactor = 0;
+    GfxBlend SrcBlend = GfxBlendOne, DestBlend = GfxBlendZero;
+    GfxCompare StencilFunc = GfxCompareAlways;
+    int StencilRef = 0;
+    GfxStencilOp StencilPass = GfxStencilKeep, StencilFail = GfxStencilKeep,
+                 StencilZFail = GfxStencilKeep;
+    GfxVertexFormat VertexFormat = GfxXyzDiffuseTex1;
+    GfxBuffer StreamSource = 0;
+    GLuint WhiteTexture = 0;  // bound to stages that use no texture
+    bool BgraColours = false; // colour arrays may be read as BGRA
+    int FramebufferHeight = 0;
+    std::vector<uint8_t> SwizzleScratch;
+};
+static GlState Gl;
 
 // ---------------------------------------------------------------- helpers
 
 static GlTexture* texture_of(GfxTexture t) {
-    return t >= 1 && static_cast<int>(t) <= TextureCount ? &Textures[t - 1] : nullptr;
+    return t >= 1 && static_cast<int>(t) <= Gl.TextureCount ? &Gl.Textures[t - 1] : nullptr;
 }
 
 static GlBuffer* buffer_of(GfxBuffer b) {
-    return b >= 1 && static_cast<int>(b) <= BufferCount ? &Buffers[b - 1] : nullptr;
+    return b >= 1 && static_cast<int>(b) <= Gl.BufferCount ? &Gl.Buffers[b - 1] : nullptr;
 }
 
 static bool has_extension(const char* name) {
@@ -158,18 +163,18 @@ static GLint gl_min_filter(const GlStage& s, int levels) {
 }
 
 static void apply_stencil_ops() {
-    glStencilOp(gl_stencil_op(StencilFail), gl_stencil_op(StencilZFail),
-                gl_stencil_op(StencilPass));
+    glStencilOp(gl_stencil_op(Gl.StencilFail), gl_stencil_op(Gl.StencilZFail),
+                gl_stencil_op(Gl.StencilPass));
 }
 
 // The texture stages as GL texture environments, set just before a draw.
 static void apply_stages() {
-    GLfloat factor[4] = {((TextureFactor >> 16) & 0xFF) / 255.0f,
-                         ((TextureFactor >> 8) & 0xFF) / 255.0f, (TextureFactor & 0xFF) / 255.0f,
-                         (TextureFactor >> 24) / 255.0f};
+    GLfloat factor[4] = {((Gl.TextureFactor >> 16) & 0xFF) / 255.0f,
+                         ((Gl.TextureFactor >> 8) & 0xFF) / 255.0f, (Gl.TextureFactor & 0xFF) / 255.0f,
+                         (Gl.TextureFactor >> 24) / 255.0f};
     bool on = true;
     for (int i = 0; i < GfxStageCount; i++) {
-        const GlStage& s = Stages[i];
+        const GlStage& s = Gl.Stages[i];
         glActiveTexture(GL_TEXTURE0 + i);
         on = on && s.ColourOp != GfxOpDisable;
         if (!on) {
@@ -180,7 +185,7 @@ static void apply_stages() {
         // NOTE: a GL texture environment only acts while a texture is bound,
         // so stages that only combine colours get a white one.
         GlTexture* t = texture_of(s.Texture);
-        glBindTexture(GL_TEXTURE_2D, t ? t->Name : WhiteTexture);
+        glBindTexture(GL_TEXTURE_2D, t ? t->Name : Gl.WhiteTexture);
         if (t) {
             GLint min = gl_min_filter(s, t->Levels);
             GLint mag = s.Mag == GfxFilterLinear ? GL_LINEAR : GL_NEAREST;
@@ -221,7 +226,7 @@ static void swap_red_blue(uint8_t* vertices, int count) {
 
 static void apply_vertex_format(const uint8_t* base) {
     glEnableClientState(GL_VERTEX_ARRAY);
-    if (VertexFormat == GfxXyz) {
+    if (Gl.VertexFormat == GfxXyz) {
         glVertexPointer(3, GL_FLOAT, 12, base);
         glDisableClientState(GL_COLOR_ARRAY);
         glClientActiveTexture(GL_TEXTURE0);
@@ -231,7 +236,7 @@ static void apply_vertex_format(const uint8_t* base) {
     }
     glVertexPointer(3, GL_FLOAT, 24, base);
     glEnableClientState(GL_COLOR_ARRAY);
-    glColorPointer(BgraColours ? GL_BGRA : 4, GL_UNSIGNED_BYTE, 24, base + 12);
+    glColorPointer(Gl.BgraColours ? GL_BGRA : 4, GL_UNSIGNED_BYTE, 24, base + 12);
     glClientActiveTexture(GL_TEXTURE0);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glTexCoordPointer(2, GL_FLOAT, 24, base + 16);
@@ -241,7 +246,7 @@ static void apply_vertex_format(const uint8_t* base) {
 
 static void reset_stage_defaults() {
     for (int i = 0; i < GfxStageCount; i++) {
-        Stages[i] = GlStage{i == 0 ? GfxOpModulate : GfxOpDisable,
+        Gl.Stages[i] = GlStage{i == 0 ? GfxOpModulate : GfxOpDisable,
                             GfxArgTexture,
                             GfxArgCurrent,
                             i == 0 ? GfxOpSelectArg1 : GfxOpDisable,
@@ -287,16 +292,16 @@ bool gfx_create_device(std::string& error) {
                 " texture unit(s); the lighting needs 2";
         return false;
     }
-    BgraColours = gl >= 32 || has_extension("GL_ARB_vertex_array_bgra") ||
+    Gl.BgraColours = gl >= 32 || has_extension("GL_ARB_vertex_array_bgra") ||
                   has_extension("GL_EXT_vertex_array_bgra");
 
     int framebuffer_width = 0;
-    platform_drawable_size(framebuffer_width, FramebufferHeight);
+    platform_drawable_size(framebuffer_width, Gl.FramebufferHeight);
 
-    if (!WhiteTexture) {
+    if (!Gl.WhiteTexture) {
         const uint32_t white = 0xFFFFFFFFu;
-        glGenTextures(1, &WhiteTexture);
-        glBindTexture(GL_TEXTURE_2D, WhiteTexture);
+        glGenTextures(1, &Gl.WhiteTexture);
+        glBindTexture(GL_TEXTURE_2D, Gl.WhiteTexture);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &white);
@@ -322,9 +327,9 @@ void gfx_back_buffer_size(int& width, int& height) {
 void gfx_set_viewport(int x, int y, int width, int height, float min_z, float max_z) {
     // The window may have been resized since the last viewport.
     int framebuffer_width = 0;
-    platform_drawable_size(framebuffer_width, FramebufferHeight);
+    platform_drawable_size(framebuffer_width, Gl.FramebufferHeight);
     // GL counts rows from the bottom.
-    glViewport(x, FramebufferHeight - y - height, width, height);
+    glViewport(x, Gl.FramebufferHeight - y - height, width, height);
     glDepthRange(min_z, max_z);
 }
 
@@ -347,8 +352,8 @@ void gfx_set_view(const float matrix[16]) {
 // ---------------------------------------------------------------- buffers
 
 GfxBuffer gfx_create_vertex_buffer(int bytes) {
-    if (BufferCount >= MaxGfxBuffers || bytes <= 0) return 0;
-    GlBuffer& b = Buffers[BufferCount];
+    if (Gl.BufferCount >= MaxGfxBuffers || bytes <= 0) return 0;
+    GlBuffer& b = Gl.Buffers[Gl.BufferCount];
     glGenBuffers(1, &b.Name);
     glBindBuffer(GL_ARRAY_BUFFER, b.Name);
     glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
@@ -357,7 +362,7 @@ GfxBuffer gfx_create_vertex_buffer(int bytes) {
     b.LockedBytes = 0;
     b.Staging = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(bytes)));
     if (!b.Staging) return 0;
-    return static_cast<GfxBuffer>(++BufferCount);
+    return static_cast<GfxBuffer>(++Gl.BufferCount);
 }
 
 void* gfx_lock_vertex_buffer(GfxBuffer buffer, int bytes) {
@@ -380,8 +385,8 @@ void gfx_unlock_vertex_buffer(GfxBuffer buffer) {
 // ---------------------------------------------------------------- textures
 
 GfxTexture gfx_create_texture(int width, int height, int levels) {
-    if (TextureCount >= MaxGfxTextures || width <= 0 || height <= 0) return 0;
-    GlTexture& t = Textures[TextureCount];
+    if (Gl.TextureCount >= MaxGfxTextures || width <= 0 || height <= 0) return 0;
+    GlTexture& t = Gl.Textures[Gl.TextureCount];
     t = GlTexture{
         0, width, height, levels == 1 ? 1 : 0, false, nullptr, GL_NEAREST_MIPMAP_LINEAR, GL_LINEAR};
     // Errors left by earlier calls are not this texture's (a few at most).
@@ -396,7 +401,7 @@ GfxTexture gfx_create_texture(int width, int height, int levels) {
         glDeleteTextures(1, &t.Name);
         return 0;
     }
-    return static_cast<GfxTexture>(++TextureCount);
+    return static_cast<GfxTexture>(++Gl.TextureCount);
 }
 
 uint8_t* gfx_lock_texture(GfxTexture texture, int& pitch) {
@@ -464,12 +469,12 @@ void gfx_set_render_state(GfxRenderState state, uint32_t value) {
         enable(GL_BLEND, value);
         break;
     case GfxSrcBlend:
-        SrcBlend = static_cast<GfxBlend>(value);
-        glBlendFunc(gl_blend(SrcBlend), gl_blend(DestBlend));
+        Gl.SrcBlend = static_cast<GfxBlend>(value);
+        glBlendFunc(gl_blend(Gl.SrcBlend), gl_blend(Gl.DestBlend));
         break;
     case GfxDestBlend:
-        DestBlend = static_cast<GfxBlend>(value);
-        glBlendFunc(gl_blend(SrcBlend), gl_blend(DestBlend));
+        Gl.DestBlend = static_cast<GfxBlend>(value);
+        glBlendFunc(gl_blend(Gl.SrcBlend), gl_blend(Gl.DestBlend));
         break;
     case GfxZEnable:
         enable(GL_DEPTH_TEST, value);
@@ -486,23 +491,23 @@ void gfx_set_render_state(GfxRenderState state, uint32_t value) {
         enable(GL_STENCIL_TEST, value);
         break;
     case GfxStencilFunc:
-        StencilFunc = static_cast<GfxCompare>(value);
-        glStencilFunc(gl_compare(StencilFunc), StencilRef, 0xFF);
+        Gl.StencilFunc = static_cast<GfxCompare>(value);
+        glStencilFunc(gl_compare(Gl.StencilFunc), Gl.StencilRef, 0xFF);
         break;
     case GfxStencilRef:
-        StencilRef = static_cast<int>(value & 0xFF);
-        glStencilFunc(gl_compare(StencilFunc), StencilRef, 0xFF);
+        Gl.StencilRef = static_cast<int>(value & 0xFF);
+        glStencilFunc(gl_compare(Gl.StencilFunc), Gl.StencilRef, 0xFF);
         break;
     case GfxStencilPass:
-        StencilPass = static_cast<GfxStencilOp>(value);
+        Gl.StencilPass = static_cast<GfxStencilOp>(value);
         apply_stencil_ops();
         break;
     case GfxStencilFail:
-        StencilFail = static_cast<GfxStencilOp>(value);
+        Gl.StencilFail = static_cast<GfxStencilOp>(value);
         apply_stencil_ops();
         break;
     case GfxStencilZFail:
-        StencilZFail = static_cast<GfxStencilOp>(value);
+        Gl.StencilZFail = static_cast<GfxStencilOp>(value);
         apply_stencil_ops();
         break;
     case GfxColourWriteEnable: {
@@ -512,7 +517,7 @@ void gfx_set_render_state(GfxRenderState state, uint32_t value) {
         break;
     }
     case GfxTextureFactor:
-        TextureFactor = value;
+        Gl.TextureFactor = value;
         break;
     case GfxTwoSidedStencil:
     case GfxLighting:
@@ -523,14 +528,14 @@ void gfx_set_render_state(GfxRenderState state, uint32_t value) {
 
 void gfx_set_sampler_filters(int stage, GfxFilter mag, GfxFilter min, GfxFilter mip) {
     if (stage < 0 || stage >= GfxStageCount) return;
-    Stages[stage].Mag = mag;
-    Stages[stage].Min = min;
-    Stages[stage].Mip = mip;
+    Gl.Stages[stage].Mag = mag;
+    Gl.Stages[stage].Min = min;
+    Gl.Stages[stage].Mip = mip;
 }
 
 void gfx_set_texture_stage_state(int stage, GfxStageState state, uint32_t value) {
     if (stage < 0 || stage >= GfxStageCount) return;
-    GlStage& s = Stages[stage];
+    GlStage& s = Gl.Stages[stage];
     switch (state) {
     case GfxColourOp:
         s.ColourOp = value;
@@ -555,25 +560,25 @@ void gfx_set_texture_stage_state(int stage, GfxStageState state, uint32_t value)
 
 void gfx_set_texture(int stage, GfxTexture texture) {
     if (stage < 0 || stage >= GfxStageCount) return;
-    Stages[stage].Texture = texture;
+    Gl.Stages[stage].Texture = texture;
 }
 
 void gfx_set_vertex_format(GfxVertexFormat format) {
-    VertexFormat = format;
+    Gl.VertexFormat = format;
 }
 
 void gfx_set_stream_source(GfxBuffer buffer) {
-    StreamSource = buffer;
+    Gl.StreamSource = buffer;
 }
 
 void gfx_draw_primitive(int first_vertex, int triangles) {
-    GlBuffer* b = buffer_of(StreamSource);
-    int stride = VertexFormat == GfxXyz ? 12 : 24;
+    GlBuffer* b = buffer_of(Gl.StreamSource);
+    int stride = Gl.VertexFormat == GfxXyz ? 12 : 24;
     if (!b || triangles <= 0 || first_vertex < 0 ||
         (first_vertex + triangles * 3) * stride > b->LockedBytes)
         return;
     apply_stages();
-    if (!BgraColours && VertexFormat == GfxXyzDiffuseTex1) {
+    if (!Gl.BgraColours && Gl.VertexFormat == GfxXyzDiffuseTex1) {
         // Drawn from a swapped copy, as the buffer holds BGRA colours.
         gfx_draw_primitive_up(b->Staging + first_vertex * stride, triangles);
         return;
@@ -589,11 +594,11 @@ void gfx_draw_primitive_up(const void* vertices, int triangles) {
     apply_stages();
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     const uint8_t* base = static_cast<const uint8_t*>(vertices);
-    if (!BgraColours && VertexFormat == GfxXyzDiffuseTex1) {
+    if (!Gl.BgraColours && Gl.VertexFormat == GfxXyzDiffuseTex1) {
         size_t bytes = static_cast<size_t>(triangles) * 3 * 24;
-        SwizzleScratch.assign(base, base + bytes);
-        swap_red_blue(SwizzleScratch.data(), triangles * 3);
-        base = SwizzleScratch.data();
+        Gl.SwizzleScratch.assign(base, base + bytes);
+        swap_red_blue(Gl.SwizzleScratch.data(), triangles * 3);
+        base = Gl.SwizzleScratch.data();
     }
     apply_vertex_format(base);
     glDrawArrays(GL_TRIANGLES, 0, triangles * 3);
@@ -603,7 +608,7 @@ void gfx_read_back_buffer(int width, int height, uint8_t* rgba) {
     if (!rgba || width <= 0 || height <= 0) return;
     std::vector<uint8_t> rows(static_cast<size_t>(width) * height * 4);
     glReadBuffer(GL_BACK);
-    glReadPixels(0, FramebufferHeight - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
+    glReadPixels(0, Gl.FramebufferHeight - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
                  rows.data());
     size_t row = static_cast<size_t>(width) * 4;
     for (int y = 0; y < height; y++) {

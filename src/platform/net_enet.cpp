@@ -12,11 +12,15 @@ namespace bb {
 
 namespace {
 
-ENetHost* Host = nullptr;
-bool Initialised = false;
-int64_t CorruptDatagrams = 0;
-uint8_t Received[MaxPacketBytes];
-ENetPacket* Pending = nullptr; // the packet of the last event, destroyed at the next poll
+// What the transport keeps: ENet, once started, its host, and the last event's packet.
+struct EnetState {
+    ENetHost* Host = nullptr;
+    bool Initialised = false;
+    int64_t CorruptDatagrams = 0;
+    uint8_t Received[MaxPacketBytes];
+    ENetPacket* Pending = nullptr; // the packet of the last event, destroyed at the next poll
+};
+EnetState Enet;
 
 constexpr size_t Channels = 2;
 // ENet refuses larger packets before allocating them, and a peer may not
@@ -30,7 +34,7 @@ constexpr size_t TransportWaitingLimit = 64 * 1024;
 int ENET_CALLBACK intercept_datagram(ENetHost* host, ENetEvent*) {
     const size_t length = host->receivedDataLength;
     if (length < 2 + sizeof(enet_uint32) || length > ENET_PROTOCOL_MAXIMUM_MTU) {
-        CorruptDatagrams++;
+        Enet.CorruptDatagrams++;
         return 1;
     }
     uint8_t copy[ENET_PROTOCOL_MAXIMUM_MTU];
@@ -42,7 +46,7 @@ int ENET_CALLBACK intercept_datagram(ENetHost* host, ENetEvent*) {
     peer_id &= ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
     if (length < header + sizeof(enet_uint32) ||
         (peer_id != ENET_PROTOCOL_MAXIMUM_PEER_ID && peer_id >= host->peerCount)) {
-        CorruptDatagrams++;
+        Enet.CorruptDatagrams++;
         return 1;
     }
     enet_uint32 sent,
@@ -51,21 +55,21 @@ int ENET_CALLBACK intercept_datagram(ENetHost* host, ENetEvent*) {
     std::memcpy(copy + header, &seed, sizeof seed);
     ENetBuffer buffer = {copy, length};
     if (enet_crc32(&buffer, 1) != sent) {
-        CorruptDatagrams++;
+        Enet.CorruptDatagrams++;
         return 1;
     }
     return 0;
 }
 
 bool start(std::string& error) {
-    if (!Initialised) {
+    if (!Enet.Initialised) {
         if (enet_initialize() != 0) {
             error = "the network library could not start";
             return false;
         }
-        Initialised = true;
+        Enet.Initialised = true;
     }
-    CorruptDatagrams = 0;
+    Enet.CorruptDatagrams = 0;
     return true;
 }
 
@@ -77,7 +81,7 @@ void set_up_host(ENetHost* host) {
 }
 
 int slot_of(const ENetPeer* peer) {
-    return static_cast<int>(peer - Host->peers);
+    return static_cast<int>(peer - Enet.Host->peers);
 }
 
 } // namespace
@@ -87,14 +91,14 @@ bool net_open_host(uint16_t& port, std::string& error) {
     ENetAddress address;
     address.host = ENET_HOST_ANY;
     address.port = port;
-    Host = enet_host_create(&address, 2, Channels, 0, 0);
-    if (!Host) {
+    Enet.Host = enet_host_create(&address, 2, Channels, 0, 0);
+    if (!Enet.Host) {
         error = "cannot listen on UDP port " + std::to_string(port) + " (is it in use?)";
         return false;
     }
-    set_up_host(Host);
+    set_up_host(Enet.Host);
     ENetAddress bound;
-    if (enet_socket_get_address(Host->socket, &bound) == 0) port = bound.port;
+    if (enet_socket_get_address(Enet.Host->socket, &bound) == 0) port = bound.port;
     return true;
 }
 
@@ -106,17 +110,17 @@ bool net_open_join(const std::string& host, uint16_t port, std::string& error) {
         return false;
     }
     address.port = port;
-    Host = enet_host_create(nullptr, 1, Channels, 0, 0);
-    if (!Host) {
+    Enet.Host = enet_host_create(nullptr, 1, Channels, 0, 0);
+    if (!Enet.Host) {
         error = "cannot open a UDP socket";
         return false;
     }
-    set_up_host(Host);
-    ENetPeer* peer = enet_host_connect(Host, &address, Channels, 0);
+    set_up_host(Enet.Host);
+    ENetPeer* peer = enet_host_connect(Enet.Host, &address, Channels, 0);
     if (!peer) {
         error = "cannot start connecting to " + host;
-        enet_host_destroy(Host);
-        Host = nullptr;
+        enet_host_destroy(Enet.Host);
+        Enet.Host = nullptr;
         return false;
     }
     // The session watches for silence itself; ENet gives up a little later.
@@ -125,14 +129,14 @@ bool net_open_join(const std::string& host, uint16_t port, std::string& error) {
 }
 
 bool net_poll(NetEvent& event, uint32_t wait_ms) {
-    if (Pending) {
-        enet_packet_destroy(Pending);
-        Pending = nullptr;
+    if (Enet.Pending) {
+        enet_packet_destroy(Enet.Pending);
+        Enet.Pending = nullptr;
     }
-    if (!Host) return false;
+    if (!Enet.Host) return false;
     ENetEvent e;
     for (;;) {
-        int got = enet_host_service(Host, &e, wait_ms);
+        int got = enet_host_service(Enet.Host, &e, wait_ms);
         if (got <= 0) return false;
         event = NetEvent{NetEventConnected, slot_of(e.peer), nullptr, 0, false};
         switch (e.type) {
@@ -148,10 +152,10 @@ bool net_poll(NetEvent& event, uint32_t wait_ms) {
             if (e.packet->dataLength > static_cast<size_t>(MaxPacketBytes)) {
                 event.Oversized = true;
             } else {
-                std::memcpy(Received, e.packet->data, e.packet->dataLength);
-                event.Data = Received;
+                std::memcpy(Enet.Received, e.packet->data, e.packet->dataLength);
+                event.Data = Enet.Received;
             }
-            Pending = e.packet;
+            Enet.Pending = e.packet;
             return true;
         case ENET_EVENT_TYPE_NONE:
             break;
@@ -161,51 +165,51 @@ bool net_poll(NetEvent& event, uint32_t wait_ms) {
 }
 
 void net_send(int peer, const uint8_t* data, size_t size, bool reliable) {
-    if (!Host || peer < 0 || static_cast<size_t>(peer) >= Host->peerCount) return;
+    if (!Enet.Host || peer < 0 || static_cast<size_t>(peer) >= Enet.Host->peerCount) return;
     ENetPacket* packet = enet_packet_create(data, size, reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
     if (!packet) return;
-    if (enet_peer_send(&Host->peers[peer], reliable ? 1 : 0, packet) != 0)
+    if (enet_peer_send(&Enet.Host->peers[peer], reliable ? 1 : 0, packet) != 0)
         enet_packet_destroy(packet);
 }
 
 void net_let_go(int peer) {
-    if (!Host || peer < 0 || static_cast<size_t>(peer) >= Host->peerCount) return;
-    enet_peer_disconnect_later(&Host->peers[peer], 0);
+    if (!Enet.Host || peer < 0 || static_cast<size_t>(peer) >= Enet.Host->peerCount) return;
+    enet_peer_disconnect_later(&Enet.Host->peers[peer], 0);
 }
 
 void net_flush() {
-    if (Host) enet_host_flush(Host);
+    if (Enet.Host) enet_host_flush(Enet.Host);
 }
 
 void net_close(uint32_t linger_ms) {
-    if (!Host) return;
-    if (Pending) {
-        enet_packet_destroy(Pending);
-        Pending = nullptr;
+    if (!Enet.Host) return;
+    if (Enet.Pending) {
+        enet_packet_destroy(Enet.Pending);
+        Enet.Pending = nullptr;
     }
     bool connected = false;
-    for (size_t i = 0; i < Host->peerCount; i++)
-        if (Host->peers[i].state != ENET_PEER_STATE_DISCONNECTED) {
-            enet_peer_disconnect_later(&Host->peers[i], 0);
+    for (size_t i = 0; i < Enet.Host->peerCount; i++)
+        if (Enet.Host->peers[i].state != ENET_PEER_STATE_DISCONNECTED) {
+            enet_peer_disconnect_later(&Enet.Host->peers[i], 0);
             connected = true;
         }
     // The goodbyes and what was queued before them go out; the peers' answers
     // are awaited a short while.
     ENetEvent e;
     for (uint32_t waited = 0; connected && waited < linger_ms; waited += 10) {
-        int got = enet_host_service(Host, &e, 10);
+        int got = enet_host_service(Enet.Host, &e, 10);
         if (got > 0 && e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
         connected = false;
-        for (size_t i = 0; i < Host->peerCount; i++)
-            connected |= Host->peers[i].state != ENET_PEER_STATE_DISCONNECTED;
+        for (size_t i = 0; i < Enet.Host->peerCount; i++)
+            connected |= Enet.Host->peers[i].state != ENET_PEER_STATE_DISCONNECTED;
     }
-    enet_host_flush(Host);
-    enet_host_destroy(Host);
-    Host = nullptr;
+    enet_host_flush(Enet.Host);
+    enet_host_destroy(Enet.Host);
+    Enet.Host = nullptr;
 }
 
 int64_t net_corrupt_datagrams() {
-    return CorruptDatagrams;
+    return Enet.CorruptDatagrams;
 }
 
 } // namespace bb

@@ -4,6 +4,7 @@
 #include "input/input.h"
 #include "platform/audio.h"
 #include "platform/gamepad_sdl.h"
+#include "platform/sdl_state.h"
 #include "render/projection.h"
 
 #include <SDL.h>
@@ -20,11 +21,7 @@ namespace bb {
 static_assert(SDL_SCANCODE_A == 4 && SDL_SCANCODE_ESCAPE == 41 && SDL_SCANCODE_KP_ENTER == 88 &&
               SDL_SCANCODE_LCTRL == 224 && SDL_SCANCODE_UP == 82);
 
-static SDL_Window* MainWindow = nullptr;
-static SDL_GLContext MainContext = nullptr;
-static uint8_t AppliedCursor = 1;
-// The size the window gets back when it leaves full screen, in window units.
-static int WindowedWidth = 1024, WindowedHeight = 768;
+SdlState Sdl;
 
 bool platform_init_video(std::string& error) {
     // Ctrl+C in a terminal should end the program, not become a close request.
@@ -63,8 +60,8 @@ static bool set_full_screen_mode(int width, int height) {
     SDL_DisplayMode want = {0, width, height, 0, nullptr}, mode;
     if (!SDL_GetClosestDisplayMode(0, &want, &mode) || mode.w != width || mode.h != height)
         return false;
-    return SDL_SetWindowDisplayMode(MainWindow, &mode) == 0 &&
-           SDL_SetWindowFullscreen(MainWindow, SDL_WINDOW_FULLSCREEN) == 0;
+    return SDL_SetWindowDisplayMode(Sdl.MainWindow, &mode) == 0 &&
+           SDL_SetWindowFullscreen(Sdl.MainWindow, SDL_WINDOW_FULLSCREEN) == 0;
 }
 
 bool platform_open_window(int width, int height, bool fullscreen, bool vsync, std::string& error) {
@@ -83,14 +80,14 @@ bool platform_open_window(int width, int height, bool fullscreen, bool vsync, st
         height = desktop.h;
     }
     if (!fullscreen) {
-        WindowedWidth = width;
-        WindowedHeight = height;
+        Sdl.WindowedWidth = width;
+        Sdl.WindowedHeight = height;
     }
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                    (fullscreen && !chosen_mode ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    MainWindow = SDL_CreateWindow("Brawlbox", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+    Sdl.MainWindow = SDL_CreateWindow("Brawlbox", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                   width, height, flags);
-    if (!MainWindow) {
+    if (!Sdl.MainWindow) {
         error = std::string("the main window could not be created (") + SDL_GetError() +
                 "); use --headless to run without a display";
         SDL_Quit();
@@ -102,13 +99,13 @@ bool platform_open_window(int width, int height, bool fullscreen, bool vsync, st
                      "mode instead\n",
                      width, height);
         if (SDL_GetDesktopDisplayMode(0, &desktop) == 0)
-            SDL_SetWindowSize(MainWindow, desktop.w, desktop.h);
-        SDL_SetWindowFullscreen(MainWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            SDL_SetWindowSize(Sdl.MainWindow, desktop.w, desktop.h);
+        SDL_SetWindowFullscreen(Sdl.MainWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
-    MainContext = SDL_GL_CreateContext(MainWindow);
+    Sdl.MainContext = SDL_GL_CreateContext(Sdl.MainWindow);
     int stencil = 0;
-    if (!MainContext || SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencil) != 0 || stencil < 8) {
-        error = MainContext
+    if (!Sdl.MainContext || SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencil) != 0 || stencil < 8) {
+        error = Sdl.MainContext
                     ? "the OpenGL context has no 8-bit stencil buffer"
                     : std::string("no OpenGL context could be created (") + SDL_GetError() + ")";
         error += "; use --headless to run without graphics";
@@ -117,7 +114,7 @@ bool platform_open_window(int width, int height, bool fullscreen, bool vsync, st
     }
     // A driver without a swap interval presents at once; the loop keeps time either way.
     if (!vsync || SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
-    AppliedCursor = 1;
+    Sdl.AppliedCursor = 1;
     // Without controllers the game is played on the keyboard as ever.
     std::string pad_error;
     if (!platform_open_gamepads(pad_error))
@@ -127,35 +124,35 @@ bool platform_open_window(int width, int height, bool fullscreen, bool vsync, st
 
 void platform_close_window() {
     platform_close_gamepads();
-    if (MainContext) SDL_GL_DeleteContext(MainContext);
-    if (MainWindow) SDL_DestroyWindow(MainWindow);
-    MainContext = nullptr;
-    MainWindow = nullptr;
+    if (Sdl.MainContext) SDL_GL_DeleteContext(Sdl.MainContext);
+    if (Sdl.MainWindow) SDL_DestroyWindow(Sdl.MainWindow);
+    Sdl.MainContext = nullptr;
+    Sdl.MainWindow = nullptr;
     SDL_Quit();
 }
 
 // The projection follows the window's back buffer.
 static void follow_drawable() {
-    if (!MainWindow) return;
+    if (!Sdl.MainWindow) return;
     int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(MainWindow, &width, &height);
-    resize_projection(width, height, !(SDL_GetWindowFlags(MainWindow) & SDL_WINDOW_FULLSCREEN));
+    SDL_GL_GetDrawableSize(Sdl.MainWindow, &width, &height);
+    resize_projection(width, height, !(SDL_GetWindowFlags(Sdl.MainWindow) & SDL_WINDOW_FULLSCREEN));
 }
 
 void platform_toggle_full_screen() {
-    if (!MainWindow) return;
-    if (SDL_GetWindowFlags(MainWindow) & SDL_WINDOW_FULLSCREEN) {
-        SDL_SetWindowFullscreen(MainWindow, 0);
-        SDL_SetWindowSize(MainWindow, WindowedWidth, WindowedHeight);
+    if (!Sdl.MainWindow) return;
+    if (SDL_GetWindowFlags(Sdl.MainWindow) & SDL_WINDOW_FULLSCREEN) {
+        SDL_SetWindowFullscreen(Sdl.MainWindow, 0);
+        SDL_SetWindowSize(Sdl.MainWindow, Sdl.WindowedWidth, Sdl.WindowedHeight);
     } else {
-        SDL_GetWindowSize(MainWindow, &WindowedWidth, &WindowedHeight);
+        SDL_GetWindowSize(Sdl.MainWindow, &Sdl.WindowedWidth, &Sdl.WindowedHeight);
         // NOTE: sized to the desktop first: without a window manager nothing
         // else would make the window cover the screen.
         SDL_DisplayMode desktop;
-        int display = SDL_GetWindowDisplayIndex(MainWindow);
+        int display = SDL_GetWindowDisplayIndex(Sdl.MainWindow);
         if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &desktop) == 0)
-            SDL_SetWindowSize(MainWindow, desktop.w, desktop.h);
-        SDL_SetWindowFullscreen(MainWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            SDL_SetWindowSize(Sdl.MainWindow, desktop.w, desktop.h);
+        SDL_SetWindowFullscreen(Sdl.MainWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
     follow_drawable();
 }
@@ -192,8 +189,8 @@ void platform_pump_messages() {
             if (e.button.button == SDL_BUTTON_LEFT) {
                 // Back-buffer pixels, also on HiDPI where a window unit is several.
                 int ww = 0, wh = 0, dw = 0, dh = 0;
-                SDL_GetWindowSize(MainWindow, &ww, &wh);
-                SDL_GL_GetDrawableSize(MainWindow, &dw, &dh);
+                SDL_GetWindowSize(Sdl.MainWindow, &ww, &wh);
+                SDL_GL_GetDrawableSize(Sdl.MainWindow, &dw, &dh);
                 int x = e.button.x, y = e.button.y;
                 if (ww > 0 && wh > 0 && (ww != dw || wh != dh)) {
                     x = static_cast<int>(static_cast<int64_t>(x) * dw / ww);
@@ -222,8 +219,8 @@ void platform_pump_messages() {
         }
     }
     platform_audio_keep_time();
-    if (CursorShown != AppliedCursor) {
-        AppliedCursor = CursorShown;
+    if (CursorShown != Sdl.AppliedCursor) {
+        Sdl.AppliedCursor = CursorShown;
         SDL_ShowCursor(CursorShown ? SDL_ENABLE : SDL_DISABLE);
     }
 }
@@ -237,12 +234,12 @@ void platform_yield() {
 }
 
 void platform_present_frame() {
-    if (MainWindow) SDL_GL_SwapWindow(MainWindow);
+    if (Sdl.MainWindow) SDL_GL_SwapWindow(Sdl.MainWindow);
 }
 
 void platform_drawable_size(int& width, int& height) {
     width = height = 0;
-    if (MainWindow) SDL_GL_GetDrawableSize(MainWindow, &width, &height);
+    if (Sdl.MainWindow) SDL_GL_GetDrawableSize(Sdl.MainWindow, &width, &height);
 }
 
 } // namespace bb

@@ -16,7 +16,7 @@ namespace {
 
 constexpr int ClientWidth = 600, ClientHeight = 300;
 // The background colour 0xD0C0C0 as blue, green, red bytes: red and green 0xC0, blue 0xD0.
-const ImVec4 Background = {0xC0 / 255.0f, 0xC0 / 255.0f, 0xD0 / 255.0f, 1.0f};
+constexpr float Background[3] = {0xC0 / 255.0f, 0xC0 / 255.0f, 0xD0 / 255.0f};
 
 enum ListId { ModeListId, DetailListId, SoundListId, ListCount };
 
@@ -151,7 +151,7 @@ void set_style() {
     style.WindowBorderSize = 0;
     style.FrameRounding = 0;
     style.ItemSpacing = {4, 1};
-    style.Colors[ImGuiCol_WindowBg] = Background;
+    style.Colors[ImGuiCol_WindowBg] = ImVec4(Background[0], Background[1], Background[2], 1.0f);
     style.Colors[ImGuiCol_FrameBg] = {1, 1, 1, 1};
     style.Colors[ImGuiCol_Text] = {0, 0, 0, 1};
     style.Colors[ImGuiCol_Header] = {0.55f, 0.65f, 0.95f, 1.0f};
@@ -245,7 +245,7 @@ SettingsWindowResult run_settings_window(const SettingsRecord* saved, SettingsRe
         }
         draw_frame(s);
         glViewport(0, 0, static_cast<int>(io.DisplaySize.x), static_cast<int>(io.DisplaySize.y));
-        glClearColor(Background.x, Background.y, Background.z, 1.0f);
+        glClearColor(Background[0], Background[1], Background[2], 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
         SDL_GL_SwapWindow(window);
