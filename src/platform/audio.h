@@ -19,7 +19,7 @@ void platform_close_audio();
 // An output device that goes away (a headset unplugged) is closed and the
 // game plays on silent: until a default device opens again, the message pump
 // plays the frames it would have played, so the music carries on where it
-// would be. A device that appears, or a try every Sdl.AudioRetryMs, reopens one.
+// would be. A device that appears, or a try every Platform.AudioRetryMs, reopens one.
 // Called by the message pump for SDL's audio device events.
 void platform_audio_device_event(bool added, uint32_t which, bool capture);
 // Called by the message pump after the events: keeps time for a lost device.

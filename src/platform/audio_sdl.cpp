@@ -5,7 +5,7 @@
 #include "audio/mixer.h"
 #include "audio/music_control.h"
 #include "audio/sound_effects.h"
-#include "platform/sdl_state.h"
+#include "platform/platform_state.h"
 
 #include <SDL.h>
 
@@ -37,12 +37,12 @@ static bool open_default_device(std::string& error) {
     want.samples = StandInFrames;
     want.callback = fill_device;
     // No changes allowed: SDL converts when the hardware wants another format.
-    Sdl.AudioDevice = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-    if (Sdl.AudioDevice == 0) {
+    Platform.AudioDevice = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (Platform.AudioDevice == 0) {
         error = std::string("no sound: ") + SDL_GetError();
         return false;
     }
-    SDL_PauseAudioDevice(Sdl.AudioDevice, 0);
+    SDL_PauseAudioDevice(Platform.AudioDevice, 0);
     return true;
 }
 
@@ -57,20 +57,20 @@ bool platform_open_audio(std::string& error) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS);
         return false;
     }
-    Sdl.Lost = {};
+    Platform.Lost = {};
     AudioOutput.DeviceOpen.store(1);
     return true;
 }
 
 void platform_close_audio() {
-    if (Sdl.AudioDevice == 0 && !Sdl.Lost.Active) return;
+    if (Platform.AudioDevice == 0 && !Platform.Lost.Active) return;
     // NOTE: SDL_Quit, when the window went first, has closed the device already.
     if (SDL_WasInit(SDL_INIT_AUDIO)) {
-        if (Sdl.AudioDevice != 0) SDL_CloseAudioDevice(Sdl.AudioDevice);
+        if (Platform.AudioDevice != 0) SDL_CloseAudioDevice(Platform.AudioDevice);
         SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS);
     }
-    Sdl.AudioDevice = 0;
-    Sdl.Lost = {};
+    Platform.AudioDevice = 0;
+    Platform.Lost = {};
     AudioOutput.DeviceOpen.store(0);
 }
 
@@ -79,14 +79,14 @@ void platform_close_audio() {
 // heard. Safe on this thread because no callback runs while no device is open.
 // True when it has caught up with the clock.
 static bool play_for_lost_device(uint64_t now_ms) {
-    const uint64_t due = (now_ms - Sdl.Lost.SinceMs) * OutputRate / 1000;
-    const uint64_t owed = due - std::min(due, Sdl.Lost.FramesPlayed);
+    const uint64_t due = (now_ms - Platform.Lost.SinceMs) * OutputRate / 1000;
+    const uint64_t owed = due - std::min(due, Platform.Lost.FramesPlayed);
     uint64_t frames = std::min(owed, MostFramesPerPump);
     int16_t scratch[2 * StandInFrames];
     while (frames > 0) {
         const int n = int(std::min<uint64_t>(frames, StandInFrames));
         audio_output_fill(scratch, n);
-        Sdl.Lost.FramesPlayed += uint64_t(n);
+        Platform.Lost.FramesPlayed += uint64_t(n);
         frames -= uint64_t(n);
     }
     return owed <= MostFramesPerPump;
@@ -95,36 +95,36 @@ static bool play_for_lost_device(uint64_t now_ms) {
 void platform_audio_device_event(bool added, uint32_t which, bool capture) {
     if (capture || !SDL_WasInit(SDL_INIT_AUDIO)) return;
     if (added) {
-        Sdl.Lost.DeviceAdded = Sdl.Lost.Active;
+        Platform.Lost.DeviceAdded = Platform.Lost.Active;
         return;
     }
-    if (Sdl.AudioDevice == 0 || which != Sdl.AudioDevice) return;
+    if (Platform.AudioDevice == 0 || which != Platform.AudioDevice) return;
     // SDL goes on calling the callback at the device's pace after a loss, so
     // the main loop takes over from the moment the device is closed.
-    SDL_CloseAudioDevice(Sdl.AudioDevice);
-    Sdl.AudioDevice = 0;
+    SDL_CloseAudioDevice(Platform.AudioDevice);
+    Platform.AudioDevice = 0;
     const uint64_t now = SDL_GetTicks64();
-    Sdl.Lost = {true, now, 0, now, false};
+    Platform.Lost = {true, now, 0, now, false};
     std::fprintf(stderr,
                  "brawlbox: the sound device is gone; playing on silent until one is back\n");
 }
 
 void platform_audio_keep_time() {
-    if (!Sdl.Lost.Active) return;
+    if (!Platform.Lost.Active) return;
     const uint64_t now = SDL_GetTicks64();
     // Up to the clock first: a reopened device carries on from there.
     if (!play_for_lost_device(now)) return;
-    if (!Sdl.Lost.DeviceAdded && now - Sdl.Lost.LastTryMs < Sdl.AudioRetryMs) return;
-    Sdl.Lost.DeviceAdded = false;
-    Sdl.Lost.LastTryMs = now;
+    if (!Platform.Lost.DeviceAdded && now - Platform.Lost.LastTryMs < Platform.AudioRetryMs) return;
+    Platform.Lost.DeviceAdded = false;
+    Platform.Lost.LastTryMs = now;
     std::string error;
     if (!open_default_device(error)) return;
-    Sdl.Lost = {};
+    Platform.Lost = {};
     std::fprintf(stderr, "brawlbox: sound is back on the default device\n");
 }
 
 uint32_t platform_audio_device() {
-    return Sdl.AudioDevice;
+    return Platform.AudioDevice;
 }
 
 bool init_sound_effects() {

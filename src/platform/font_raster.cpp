@@ -3,6 +3,8 @@
 // code page the game's texts were written in.
 #include "render/text_raster.h"
 
+#include "platform/platform_state.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -13,23 +15,6 @@
 #include <vector>
 
 namespace bb {
-
-struct LoadedFace {
-    std::string Name; // the face name asked for
-    FT_Face Face;     // null when nothing could be loaded for it
-    bool Embolden;    // the match has no bold weight: thicken the outlines
-};
-
-// NOTE: a handful of names at most; a name past the table's end is not loaded.
-constexpr int MaxLoadedFaces = 8;
-// What the rasteriser keeps: FreeType, once started, and the faces loaded by name.
-struct FontState {
-    LoadedFace LoadedFaces[MaxLoadedFaces];
-    int LoadedFaceCount = 0;
-    FT_Library Library = nullptr;
-    bool LibraryFailed = false;
-};
-static FontState Fonts;
 
 // Windows-1252's 0x80..0x9F; 0 where the code page has no character.
 static const uint16_t Cp1252High[32] = {
@@ -45,13 +30,13 @@ static uint32_t unicode_of(uint8_t byte) {
 // The bold face fontconfig gives for name, with the system's monospace as the
 // fallback ("Lucida Console" becomes DejaVu Sans Mono Bold on Debian).
 static LoadedFace* face_for(const char* name) {
-    for (int i = 0; i < Fonts.LoadedFaceCount; i++)
-        if (Fonts.LoadedFaces[i].Name == name) return &Fonts.LoadedFaces[i];
-    if (Fonts.LoadedFaceCount >= MaxLoadedFaces) return nullptr;
-    if (!Fonts.Library && !Fonts.LibraryFailed) Fonts.LibraryFailed = FT_Init_FreeType(&Fonts.Library) != 0;
-    LoadedFace& loaded = Fonts.LoadedFaces[Fonts.LoadedFaceCount++];
+    for (int i = 0; i < Platform.LoadedFaceCount; i++)
+        if (Platform.LoadedFaces[i].Name == name) return &Platform.LoadedFaces[i];
+    if (Platform.LoadedFaceCount >= MaxLoadedFaces) return nullptr;
+    if (!Platform.FontLibrary && !Platform.FontLibraryFailed) Platform.FontLibraryFailed = FT_Init_FreeType(&Platform.FontLibrary) != 0;
+    LoadedFace& loaded = Platform.LoadedFaces[Platform.LoadedFaceCount++];
     loaded = LoadedFace{name, nullptr, false};
-    if (Fonts.LibraryFailed || !FcInit()) return &loaded;
+    if (Platform.FontLibraryFailed || !FcInit()) return &loaded;
 
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name));
@@ -69,7 +54,7 @@ static LoadedFace* face_for(const char* name) {
     FcPatternGetInteger(match, FC_INDEX, 0, &index);
     FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
     if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
-        FT_New_Face(Fonts.Library, reinterpret_cast<const char*>(file), index, &loaded.Face) != 0)
+        FT_New_Face(Platform.FontLibrary, reinterpret_cast<const char*>(file), index, &loaded.Face) != 0)
         loaded.Face = nullptr;
     loaded.Embolden = weight < FC_WEIGHT_BOLD;
     FcPatternDestroy(match);

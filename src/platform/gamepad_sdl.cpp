@@ -4,7 +4,7 @@
 
 #include "input/gamepad.h"
 #include "platform/platform.h"
-#include "platform/sdl_state.h"
+#include "platform/platform_state.h"
 
 #include <cstdio>
 
@@ -65,7 +65,7 @@ static void open_pad(int device_index) {
         return;
     }
     int k = pad_connect(id);
-    Sdl.Controllers[k] = controller;
+    Platform.Controllers[k] = controller;
     for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; b++) {
         uint32_t button = pad_button_of(b);
         if (button &&
@@ -86,27 +86,27 @@ static void close_pad(SDL_JoystickID id) {
     int k = slot_of(id);
     if (k < 0) return;
     pad_disconnect(id);
-    SDL_GameControllerClose(Sdl.Controllers[k]);
-    Sdl.Controllers[k] = nullptr;
+    SDL_GameControllerClose(Platform.Controllers[k]);
+    Platform.Controllers[k] = nullptr;
 }
 
 bool platform_open_gamepads(std::string& error) {
-    if (Sdl.GamepadsOpen) return true;
+    if (Platform.GamepadsOpen) return true;
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         error = std::string("game controllers are not available (") + SDL_GetError() + ")";
         return false;
     }
-    Sdl.GamepadsOpen = true;
+    Platform.GamepadsOpen = true;
     open_waiting_pads();
     return true;
 }
 
 void platform_close_gamepads() {
-    if (!Sdl.GamepadsOpen) return;
+    if (!Platform.GamepadsOpen) return;
     for (int k = 0; k < PadSlotCount; k++)
         if (PadSlots[k].Id >= 0) close_pad(PadSlots[k].Id);
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-    Sdl.GamepadsOpen = false;
+    Platform.GamepadsOpen = false;
 }
 
 bool gamepad_event(const SDL_Event& e) {

@@ -4,6 +4,8 @@
 // as dropped, and nothing of it reaches ENet's parser.
 #include "platform/net_transport.h"
 
+#include "platform/platform_state.h"
+
 #include <enet/enet.h>
 
 #include <cstring>
@@ -12,15 +14,7 @@ namespace bb {
 
 namespace {
 
-// What the transport keeps: ENet, once started, its host, and the last event's packet.
-struct EnetState {
-    ENetHost* Host = nullptr;
-    bool Initialised = false;
-    int64_t CorruptDatagrams = 0;
-    uint8_t Received[MaxPacketBytes];
-    ENetPacket* Pending = nullptr; // the packet of the last event, destroyed at the next poll
-};
-EnetState Enet;
+static_assert(TransportReceiveBytes == MaxPacketBytes);
 
 constexpr size_t Channels = 2;
 // ENet refuses larger packets before allocating them, and a peer may not
@@ -34,7 +28,7 @@ constexpr size_t TransportWaitingLimit = 64 * 1024;
 int ENET_CALLBACK intercept_datagram(ENetHost* host, ENetEvent*) {
     const size_t length = host->receivedDataLength;
     if (length < 2 + sizeof(enet_uint32) || length > ENET_PROTOCOL_MAXIMUM_MTU) {
-        Enet.CorruptDatagrams++;
+        Platform.CorruptDatagrams++;
         return 1;
     }
     uint8_t copy[ENET_PROTOCOL_MAXIMUM_MTU];
@@ -46,7 +40,7 @@ int ENET_CALLBACK intercept_datagram(ENetHost* host, ENetEvent*) {
     peer_id &= ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
     if (length < header + sizeof(enet_uint32) ||
         (peer_id != ENET_PROTOCOL_MAXIMUM_PEER_ID && peer_id >= host->peerCount)) {
-        Enet.CorruptDatagrams++;
+        Platform.CorruptDatagrams++;
         return 1;
     }
     enet_uint32 sent,
@@ -55,21 +49,21 @@ int ENET_CALLBACK intercept_datagram(ENetHost* host, ENetEvent*) {
     std::memcpy(copy + header, &seed, sizeof seed);
     ENetBuffer buffer = {copy, length};
     if (enet_crc32(&buffer, 1) != sent) {
-        Enet.CorruptDatagrams++;
+        Platform.CorruptDatagrams++;
         return 1;
     }
     return 0;
 }
 
 bool start(std::string& error) {
-    if (!Enet.Initialised) {
+    if (!Platform.NetInitialised) {
         if (enet_initialize() != 0) {
             error = "the network library could not start";
             return false;
         }
-        Enet.Initialised = true;
+        Platform.NetInitialised = true;
     }
-    Enet.CorruptDatagrams = 0;
+    Platform.CorruptDatagrams = 0;
     return true;
 }
 
@@ -81,7 +75,7 @@ void set_up_host(ENetHost* host) {
 }
 
 int slot_of(const ENetPeer* peer) {
-    return static_cast<int>(peer - Enet.Host->peers);
+    return static_cast<int>(peer - Platform.NetHost->peers);
 }
 
 } // namespace
@@ -91,14 +85,14 @@ bool net_open_host(uint16_t& port, std::string& error) {
     ENetAddress address;
     address.host = ENET_HOST_ANY;
     address.port = port;
-    Enet.Host = enet_host_create(&address, 2, Channels, 0, 0);
-    if (!Enet.Host) {
+    Platform.NetHost = enet_host_create(&address, 2, Channels, 0, 0);
+    if (!Platform.NetHost) {
         error = "cannot listen on UDP port " + std::to_string(port) + " (is it in use?)";
         return false;
     }
-    set_up_host(Enet.Host);
+    set_up_host(Platform.NetHost);
     ENetAddress bound;
-    if (enet_socket_get_address(Enet.Host->socket, &bound) == 0) port = bound.port;
+    if (enet_socket_get_address(Platform.NetHost->socket, &bound) == 0) port = bound.port;
     return true;
 }
 
@@ -110,17 +104,17 @@ bool net_open_join(const std::string& host, uint16_t port, std::string& error) {
         return false;
     }
     address.port = port;
-    Enet.Host = enet_host_create(nullptr, 1, Channels, 0, 0);
-    if (!Enet.Host) {
+    Platform.NetHost = enet_host_create(nullptr, 1, Channels, 0, 0);
+    if (!Platform.NetHost) {
         error = "cannot open a UDP socket";
         return false;
     }
-    set_up_host(Enet.Host);
-    ENetPeer* peer = enet_host_connect(Enet.Host, &address, Channels, 0);
+    set_up_host(Platform.NetHost);
+    ENetPeer* peer = enet_host_connect(Platform.NetHost, &address, Channels, 0);
     if (!peer) {
         error = "cannot start connecting to " + host;
-        enet_host_destroy(Enet.Host);
-        Enet.Host = nullptr;
+        enet_host_destroy(Platform.NetHost);
+        Platform.NetHost = nullptr;
         return false;
     }
     // The session watches for silence itself; ENet gives up a little later.
@@ -129,14 +123,14 @@ bool net_open_join(const std::string& host, uint16_t port, std::string& error) {
 }
 
 bool net_poll(NetEvent& event, uint32_t wait_ms) {
-    if (Enet.Pending) {
-        enet_packet_destroy(Enet.Pending);
-        Enet.Pending = nullptr;
+    if (Platform.PendingPacket) {
+        enet_packet_destroy(Platform.PendingPacket);
+        Platform.PendingPacket = nullptr;
     }
-    if (!Enet.Host) return false;
+    if (!Platform.NetHost) return false;
     ENetEvent e;
     for (;;) {
-        int got = enet_host_service(Enet.Host, &e, wait_ms);
+        int got = enet_host_service(Platform.NetHost, &e, wait_ms);
         if (got <= 0) return false;
         event = NetEvent{NetEventConnected, slot_of(e.peer), nullptr, 0, false};
         switch (e.type) {
@@ -152,10 +146,10 @@ bool net_poll(NetEvent& event, uint32_t wait_ms) {
             if (e.packet->dataLength > static_cast<size_t>(MaxPacketBytes)) {
                 event.Oversized = true;
             } else {
-                std::memcpy(Enet.Received, e.packet->data, e.packet->dataLength);
-                event.Data = Enet.Received;
+                std::memcpy(Platform.Received, e.packet->data, e.packet->dataLength);
+                event.Data = Platform.Received;
             }
-            Enet.Pending = e.packet;
+            Platform.PendingPacket = e.packet;
             return true;
         case ENET_EVENT_TYPE_NONE:
             break;
@@ -165,51 +159,51 @@ bool net_poll(NetEvent& event, uint32_t wait_ms) {
 }
 
 void net_send(int peer, const uint8_t* data, size_t size, bool reliable) {
-    if (!Enet.Host || peer < 0 || static_cast<size_t>(peer) >= Enet.Host->peerCount) return;
+    if (!Platform.NetHost || peer < 0 || static_cast<size_t>(peer) >= Platform.NetHost->peerCount) return;
     ENetPacket* packet = enet_packet_create(data, size, reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
     if (!packet) return;
-    if (enet_peer_send(&Enet.Host->peers[peer], reliable ? 1 : 0, packet) != 0)
+    if (enet_peer_send(&Platform.NetHost->peers[peer], reliable ? 1 : 0, packet) != 0)
         enet_packet_destroy(packet);
 }
 
 void net_let_go(int peer) {
-    if (!Enet.Host || peer < 0 || static_cast<size_t>(peer) >= Enet.Host->peerCount) return;
-    enet_peer_disconnect_later(&Enet.Host->peers[peer], 0);
+    if (!Platform.NetHost || peer < 0 || static_cast<size_t>(peer) >= Platform.NetHost->peerCount) return;
+    enet_peer_disconnect_later(&Platform.NetHost->peers[peer], 0);
 }
 
 void net_flush() {
-    if (Enet.Host) enet_host_flush(Enet.Host);
+    if (Platform.NetHost) enet_host_flush(Platform.NetHost);
 }
 
 void net_close(uint32_t linger_ms) {
-    if (!Enet.Host) return;
-    if (Enet.Pending) {
-        enet_packet_destroy(Enet.Pending);
-        Enet.Pending = nullptr;
+    if (!Platform.NetHost) return;
+    if (Platform.PendingPacket) {
+        enet_packet_destroy(Platform.PendingPacket);
+        Platform.PendingPacket = nullptr;
     }
     bool connected = false;
-    for (size_t i = 0; i < Enet.Host->peerCount; i++)
-        if (Enet.Host->peers[i].state != ENET_PEER_STATE_DISCONNECTED) {
-            enet_peer_disconnect_later(&Enet.Host->peers[i], 0);
+    for (size_t i = 0; i < Platform.NetHost->peerCount; i++)
+        if (Platform.NetHost->peers[i].state != ENET_PEER_STATE_DISCONNECTED) {
+            enet_peer_disconnect_later(&Platform.NetHost->peers[i], 0);
             connected = true;
         }
     // The goodbyes and what was queued before them go out; the peers' answers
     // are awaited a short while.
     ENetEvent e;
     for (uint32_t waited = 0; connected && waited < linger_ms; waited += 10) {
-        int got = enet_host_service(Enet.Host, &e, 10);
+        int got = enet_host_service(Platform.NetHost, &e, 10);
         if (got > 0 && e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
         connected = false;
-        for (size_t i = 0; i < Enet.Host->peerCount; i++)
-            connected |= Enet.Host->peers[i].state != ENET_PEER_STATE_DISCONNECTED;
+        for (size_t i = 0; i < Platform.NetHost->peerCount; i++)
+            connected |= Platform.NetHost->peers[i].state != ENET_PEER_STATE_DISCONNECTED;
     }
-    enet_host_flush(Enet.Host);
-    enet_host_destroy(Enet.Host);
-    Enet.Host = nullptr;
+    enet_host_flush(Platform.NetHost);
+    enet_host_destroy(Platform.NetHost);
+    Platform.NetHost = nullptr;
 }
 
 int64_t net_corrupt_datagrams() {
-    return Enet.CorruptDatagrams;
+    return Platform.CorruptDatagrams;
 }
 
 } // namespace bb

@@ -4,7 +4,7 @@
 #include "input/input.h"
 #include "platform/audio.h"
 #include "platform/gamepad_sdl.h"
-#include "platform/sdl_state.h"
+#include "platform/platform_state.h"
 #include "render/projection.h"
 
 #include <SDL.h>
@@ -21,7 +21,7 @@ namespace bb {
 static_assert(SDL_SCANCODE_A == 4 && SDL_SCANCODE_ESCAPE == 41 && SDL_SCANCODE_KP_ENTER == 88 &&
               SDL_SCANCODE_LCTRL == 224 && SDL_SCANCODE_UP == 82);
 
-SdlState Sdl;
+PlatformState Platform;
 
 bool platform_init_video(std::string& error) {
     // Ctrl+C in a terminal should end the program, not become a close request.
@@ -60,8 +60,8 @@ static bool set_full_screen_mode(int width, int height) {
     SDL_DisplayMode want = {0, width, height, 0, nullptr}, mode;
     if (!SDL_GetClosestDisplayMode(0, &want, &mode) || mode.w != width || mode.h != height)
         return false;
-    return SDL_SetWindowDisplayMode(Sdl.MainWindow, &mode) == 0 &&
-           SDL_SetWindowFullscreen(Sdl.MainWindow, SDL_WINDOW_FULLSCREEN) == 0;
+    return SDL_SetWindowDisplayMode(Platform.MainWindow, &mode) == 0 &&
+           SDL_SetWindowFullscreen(Platform.MainWindow, SDL_WINDOW_FULLSCREEN) == 0;
 }
 
 bool platform_open_window(int width, int height, bool fullscreen, bool vsync, std::string& error) {
@@ -80,14 +80,14 @@ bool platform_open_window(int width, int height, bool fullscreen, bool vsync, st
         height = desktop.h;
     }
     if (!fullscreen) {
-        Sdl.WindowedWidth = width;
-        Sdl.WindowedHeight = height;
+        Platform.WindowedWidth = width;
+        Platform.WindowedHeight = height;
     }
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                    (fullscreen && !chosen_mode ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    Sdl.MainWindow = SDL_CreateWindow("Brawlbox", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+    Platform.MainWindow = SDL_CreateWindow("Brawlbox", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                   width, height, flags);
-    if (!Sdl.MainWindow) {
+    if (!Platform.MainWindow) {
         error = std::string("the main window could not be created (") + SDL_GetError() +
                 "); use --headless to run without a display";
         SDL_Quit();
@@ -99,13 +99,13 @@ bool platform_open_window(int width, int height, bool fullscreen, bool vsync, st
                      "mode instead\n",
                      width, height);
         if (SDL_GetDesktopDisplayMode(0, &desktop) == 0)
-            SDL_SetWindowSize(Sdl.MainWindow, desktop.w, desktop.h);
-        SDL_SetWindowFullscreen(Sdl.MainWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            SDL_SetWindowSize(Platform.MainWindow, desktop.w, desktop.h);
+        SDL_SetWindowFullscreen(Platform.MainWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
-    Sdl.MainContext = SDL_GL_CreateContext(Sdl.MainWindow);
+    Platform.MainContext = SDL_GL_CreateContext(Platform.MainWindow);
     int stencil = 0;
-    if (!Sdl.MainContext || SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencil) != 0 || stencil < 8) {
-        error = Sdl.MainContext
+    if (!Platform.MainContext || SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencil) != 0 || stencil < 8) {
+        error = Platform.MainContext
                     ? "the OpenGL context has no 8-bit stencil buffer"
                     : std::string("no OpenGL context could be created (") + SDL_GetError() + ")";
         error += "; use --headless to run without graphics";
@@ -114,7 +114,7 @@ bool platform_open_window(int width, int height, bool fullscreen, bool vsync, st
     }
     // A driver without a swap interval presents at once; the loop keeps time either way.
     if (!vsync || SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
-    Sdl.AppliedCursor = 1;
+    Platform.AppliedCursor = 1;
     // Without controllers the game is played on the keyboard as ever.
     std::string pad_error;
     if (!platform_open_gamepads(pad_error))
@@ -124,35 +124,35 @@ bool platform_open_window(int width, int height, bool fullscreen, bool vsync, st
 
 void platform_close_window() {
     platform_close_gamepads();
-    if (Sdl.MainContext) SDL_GL_DeleteContext(Sdl.MainContext);
-    if (Sdl.MainWindow) SDL_DestroyWindow(Sdl.MainWindow);
-    Sdl.MainContext = nullptr;
-    Sdl.MainWindow = nullptr;
+    if (Platform.MainContext) SDL_GL_DeleteContext(Platform.MainContext);
+    if (Platform.MainWindow) SDL_DestroyWindow(Platform.MainWindow);
+    Platform.MainContext = nullptr;
+    Platform.MainWindow = nullptr;
     SDL_Quit();
 }
 
 // The projection follows the window's back buffer.
 static void follow_drawable() {
-    if (!Sdl.MainWindow) return;
+    if (!Platform.MainWindow) return;
     int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(Sdl.MainWindow, &width, &height);
-    resize_projection(width, height, !(SDL_GetWindowFlags(Sdl.MainWindow) & SDL_WINDOW_FULLSCREEN));
+    SDL_GL_GetDrawableSize(Platform.MainWindow, &width, &height);
+    resize_projection(width, height, !(SDL_GetWindowFlags(Platform.MainWindow) & SDL_WINDOW_FULLSCREEN));
 }
 
 void platform_toggle_full_screen() {
-    if (!Sdl.MainWindow) return;
-    if (SDL_GetWindowFlags(Sdl.MainWindow) & SDL_WINDOW_FULLSCREEN) {
-        SDL_SetWindowFullscreen(Sdl.MainWindow, 0);
-        SDL_SetWindowSize(Sdl.MainWindow, Sdl.WindowedWidth, Sdl.WindowedHeight);
+    if (!Platform.MainWindow) return;
+    if (SDL_GetWindowFlags(Platform.MainWindow) & SDL_WINDOW_FULLSCREEN) {
+        SDL_SetWindowFullscreen(Platform.MainWindow, 0);
+        SDL_SetWindowSize(Platform.MainWindow, Platform.WindowedWidth, Platform.WindowedHeight);
     } else {
-        SDL_GetWindowSize(Sdl.MainWindow, &Sdl.WindowedWidth, &Sdl.WindowedHeight);
+        SDL_GetWindowSize(Platform.MainWindow, &Platform.WindowedWidth, &Platform.WindowedHeight);
         // NOTE: sized to the desktop first: without a window manager nothing
         // else would make the window cover the screen.
         SDL_DisplayMode desktop;
-        int display = SDL_GetWindowDisplayIndex(Sdl.MainWindow);
+        int display = SDL_GetWindowDisplayIndex(Platform.MainWindow);
         if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &desktop) == 0)
-            SDL_SetWindowSize(Sdl.MainWindow, desktop.w, desktop.h);
-        SDL_SetWindowFullscreen(Sdl.MainWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            SDL_SetWindowSize(Platform.MainWindow, desktop.w, desktop.h);
+        SDL_SetWindowFullscreen(Platform.MainWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
     follow_drawable();
 }
@@ -189,8 +189,8 @@ void platform_pump_messages() {
             if (e.button.button == SDL_BUTTON_LEFT) {
                 // Back-buffer pixels, also on HiDPI where a window unit is several.
                 int ww = 0, wh = 0, dw = 0, dh = 0;
-                SDL_GetWindowSize(Sdl.MainWindow, &ww, &wh);
-                SDL_GL_GetDrawableSize(Sdl.MainWindow, &dw, &dh);
+                SDL_GetWindowSize(Platform.MainWindow, &ww, &wh);
+                SDL_GL_GetDrawableSize(Platform.MainWindow, &dw, &dh);
                 int x = e.button.x, y = e.button.y;
                 if (ww > 0 && wh > 0 && (ww != dw || wh != dh)) {
                     x = static_cast<int>(static_cast<int64_t>(x) * dw / ww);
@@ -219,8 +219,8 @@ void platform_pump_messages() {
         }
     }
     platform_audio_keep_time();
-    if (CursorShown != Sdl.AppliedCursor) {
-        Sdl.AppliedCursor = CursorShown;
+    if (CursorShown != Platform.AppliedCursor) {
+        Platform.AppliedCursor = CursorShown;
         SDL_ShowCursor(CursorShown ? SDL_ENABLE : SDL_DISABLE);
     }
 }
@@ -234,12 +234,12 @@ void platform_yield() {
 }
 
 void platform_present_frame() {
-    if (Sdl.MainWindow) SDL_GL_SwapWindow(Sdl.MainWindow);
+    if (Platform.MainWindow) SDL_GL_SwapWindow(Platform.MainWindow);
 }
 
 void platform_drawable_size(int& width, int& height) {
     width = height = 0;
-    if (Sdl.MainWindow) SDL_GL_GetDrawableSize(Sdl.MainWindow, &width, &height);
+    if (Platform.MainWindow) SDL_GL_GetDrawableSize(Platform.MainWindow, &width, &height);
 }
 
 } // namespace bb

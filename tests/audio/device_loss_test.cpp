@@ -7,7 +7,7 @@
 #include "audio/sound_effects.h"
 #include "platform/audio.h"
 #include "platform/platform.h"
-#include "platform/sdl_state.h"
+#include "platform/platform_state.h"
 #include "settings/settings.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +59,7 @@ class DeviceLoss : public ::testing::Test {
         SoundOn = 1;
         MusicStartPosition = 3;
         sound_effects_reset();
-        Sdl.AudioRetryMs = 60000; // only the events reopen, unless a test says otherwise
+        Platform.AudioRetryMs = 60000; // only the events reopen, unless a test says otherwise
         std::string error;
         ASSERT_TRUE(platform_open_audio(error)) << error;
         ASSERT_TRUE(init_sound_effects());
@@ -71,7 +71,7 @@ class DeviceLoss : public ::testing::Test {
         music_stop();
         platform_close_audio();
         sound_effects_reset();
-        Sdl.AudioRetryMs = 1000;
+        Platform.AudioRetryMs = 1000;
         MusicStartPosition = 3;
     }
 };
@@ -156,7 +156,7 @@ TEST_F(DeviceLoss, AStalledLoopCatchesUpBeforeTheDeviceReopens) {
 }
 
 TEST_F(DeviceLoss, RetriesOnItsOwnAndStopsCleanlyWhileLost) {
-    Sdl.AudioRetryMs = 50;
+    Platform.AudioRetryMs = 50;
     testing::internal::CaptureStderr();
     push_device_event(SDL_AUDIODEVICEREMOVED, platform_audio_device());
     platform_pump_messages();
@@ -165,7 +165,7 @@ TEST_F(DeviceLoss, RetriesOnItsOwnAndStopsCleanlyWhileLost) {
     EXPECT_TRUE(pump_until([] { return platform_audio_device() != 0; }));
 
     // Lost again, and the game ends before any device is back.
-    Sdl.AudioRetryMs = 60000;
+    Platform.AudioRetryMs = 60000;
     push_device_event(SDL_AUDIODEVICEREMOVED, platform_audio_device());
     platform_pump_messages();
     ASSERT_EQ(platform_audio_device(), 0u);
