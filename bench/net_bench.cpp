@@ -5,6 +5,7 @@
 #include "game/scenes.h"
 #include "game/world.h"
 #include "input/input.h"
+#include "input/input_devices.h"
 #include "net/net_packet.h"
 #include "net/net_rollback.h"
 
@@ -19,7 +20,7 @@ namespace {
 // A two-player bout in full swing: both crouched to start, walked in and
 // pushing each other.
 void bout_in_contact(World& world) {
-    start_named_scene(world, InputState, "bout", true);
+    start_named_scene(world, Input.State, "bout", true);
     InputStateRecord input;
     input_reset(input);
     uint8_t before[2] = {0, 0};

@@ -2,6 +2,7 @@
 #include "game/scenes.h"
 #include "game/world.h"
 #include "input/input.h"
+#include "input/input_devices.h"
 #include "render/lights.h"
 #include "render/renderer.h"
 #include "render/scene_geometry.h"
@@ -17,8 +18,8 @@ using namespace bb;
 static void BM_bout_frame_geometry(benchmark::State& state) {
     std::unique_ptr<World> world = new_world();
     input_reset();
-    start_named_scene(*world, InputState, "bout", false);
-    for (int i = 0; i < 200; i++) game_tick(*world, InputState, 0); // standing, as in a bout
+    start_named_scene(*world, Input.State, "bout", false);
+    for (int i = 0; i < 200; i++) game_tick(*world, Input.State, 0); // standing, as in a bout
     LightSet set = make_light_set(static_cast<int>(state.range(0)));
     static LitVertex lit[MaxLightVertices];
     static ShadowVertex shadow[MaxLightVertices];

@@ -1,4 +1,5 @@
 #include "output/frame_stats.h"
+#include "output/run_output.h"
 #include "output/screenshots.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ TEST(Screenshots, WrittenOnceTheirTickIsReachedAndFailuresReported) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::string early = (dir / "early.png").string(), late = (dir / "late.png").string();
-    PendingScreenshots = {{10, late}, {3, early}, {3, "/nonexistent/x.png"}};
+    RunOutput.PendingScreenshots = {{10, late}, {3, early}, {3, "/nonexistent/x.png"}};
     const uint8_t rgba[2 * 2 * 4] = {255, 0, 0,   255, 0,   255, 0,   255,
                                      0,   0, 255, 255, 255, 255, 255, 255};
     EXPECT_FALSE(screenshot_due(2));
@@ -42,10 +43,10 @@ TEST(Screenshots, WrittenOnceTheirTickIsReachedAndFailuresReported) {
     EXPECT_NE(error.find("/nonexistent/x.png"), std::string::npos) << error;
     EXPECT_TRUE(fs::exists(early));
     EXPECT_FALSE(fs::exists(late));
-    ASSERT_EQ(PendingScreenshots.size(), 1u);
+    ASSERT_EQ(RunOutput.PendingScreenshots.size(), 1u);
     EXPECT_FALSE(screenshot_due(9));
     EXPECT_TRUE(write_due_screenshots(12, rgba, 2, 2, error));
     EXPECT_TRUE(fs::exists(late));
-    EXPECT_TRUE(PendingScreenshots.empty());
+    EXPECT_TRUE(RunOutput.PendingScreenshots.empty());
     fs::remove_all(dir);
 }

@@ -8,6 +8,7 @@
 #include "game/text_queue.h"
 #include "game/world.h"
 #include "input/input.h"
+#include "input/input_devices.h"
 #include "physics/box.h"
 #include "physics/fracture.h"
 #include "physics_fixture.h"
@@ -46,7 +47,7 @@ struct GameFlowTest : PhysicsWorldTest {
         SetUp();
     }
     void ticks(int n, uint8_t draw = 1) {
-        for (int i = 0; i < n; i++) game_tick(world, InputState, draw);
+        for (int i = 0; i < n; i++) game_tick(world, Input.State, draw);
     }
     std::vector<std::string> texts() const {
         const QueuedTextLog& log = world.Texts.Log;
@@ -64,7 +65,7 @@ struct GameFlowTest : PhysicsWorldTest {
 } // namespace
 
 TEST_F(GameFlowTest, EscapeQuitsFromTheMenuAndReturnsToItElsewhere) {
-    build_menu(world, InputState);
+    build_menu(world, Input.State);
     ticks(5);
     input_key_down(ScanEscape);
     ticks(1, 0); // a tick without drawing reacts too
@@ -80,7 +81,7 @@ TEST_F(GameFlowTest, EscapeQuitsFromTheMenuAndReturnsToItElsewhere) {
         EXPECT_EQ(bout.GameState, Menu);
         EXPECT_EQ(bout.MusicCue, 3);
         EXPECT_EQ(world.QuitRequested, 0);
-        EXPECT_EQ(InputState.EscapeRequested, 0);
+        EXPECT_EQ(Input.State.EscapeRequested, 0);
         EXPECT_EQ(world.MenuPage, 0);
     }
 }
@@ -115,7 +116,7 @@ TEST_F(GameFlowTest, ResultScreenAndTheSpaceBar) {
     // A space press during the running bout is cleared on the next drawing tick.
     input_key_down(ScanSpace);
     ticks(1);
-    EXPECT_EQ(InputState.KeyPressed[ScanSpace], 0);
+    EXPECT_EQ(Input.State.KeyPressed[ScanSpace], 0);
     decide_bout(physics, bout, bout.Wrestlers[0], *bout.Wrestlers[0].FigureBodies[Head]);
     EXPECT_EQ(bout.MusicCue, 9);
     ticks(1, 0);
@@ -172,7 +173,7 @@ TEST_F(GameFlowTest, WaitingTextsBeforeTheFirstBoutOnly) {
 TEST_F(GameFlowTest, ClickCooldownOfSixtyTicks) {
     for (int gap : {30, 61}) {
         renew_world();
-        build_menu(world, InputState);
+        build_menu(world, Input.State);
         ticks(100);
         auto cubes = [&] {
             int n = 0;
@@ -199,7 +200,7 @@ TEST_F(GameFlowTest, LightingChoices) {
     for (const Case c : {Case{1, 2, 0}, Case{2, 2, 1}, Case{3, 4, 1}, Case{4, 12, 1}}) {
         renew_world();
         world.MenuPage = 1;
-        build_menu(world, InputState);
+        build_menu(world, Input.State);
         physics.BrokenItemId = c.item; // as if its sign broke
         ticks(1);
         // The world asks; the shell applies the choice after the tick.
@@ -213,7 +214,7 @@ TEST_F(GameFlowTest, LightingChoices) {
 }
 
 TEST_F(GameFlowTest, ChoiceFadesForOneHundredTwentyEightTicks) {
-    build_menu(world, InputState);
+    build_menu(world, Input.State);
     ticks(10);
     physics.BrokenItemId = 1;
     ticks(1);
@@ -227,7 +228,7 @@ TEST_F(GameFlowTest, ChoiceFadesForOneHundredTwentyEightTicks) {
 }
 
 TEST_F(GameFlowTest, DebrisRebuildsTheMenuAndLeavesTheHiddenPart) {
-    build_menu(world, InputState);
+    build_menu(world, Input.State);
     ticks(2);
     while (physics.BodyCount <= 200)
         make_box(physics, 1, -1, 1, 0, 100 + physics.BodyCount * 3.0f, 0, 0, 1);
@@ -250,7 +251,7 @@ TEST_F(GameFlowTest, CameraDistancesOrbitAndMenuMatrix) {
         Vec3 c1 = wrestler_centre_of_mass(bout.Wrestlers[1]);
         float now = std::hypot(c1.x - c0.x, c1.z - c0.z);
         for (Body* b : bout.Wrestlers[1].FigureBodies) b->Position.z += apart - now;
-        update_camera(world, InputState);
+        update_camera(world, Input.State);
         c1 = wrestler_centre_of_mass(bout.Wrestlers[1]);
         Vec3 mid = vec3_scale(vec3_add(c0, c1), 0.5f);
         float d = std::max(1.27f * std::sqrt(vec3_length_squared(vec3_sub(c0, c1))) + 10.0f, 40.0f);
@@ -262,7 +263,7 @@ TEST_F(GameFlowTest, CameraDistancesOrbitAndMenuMatrix) {
     start_hidden_part(world);
     float heading = world.View.State.Heading;
     input_key_down(ScanRight);
-    for (int i = 0; i < 100; i++) update_camera(world, InputState);
+    for (int i = 0; i < 100; i++) update_camera(world, Input.State);
     EXPECT_NEAR(world.View.State.OrbitAngle, 2.0f, 1e-4f);
     EXPECT_EQ(world.View.State.Heading, heading); // one wrestler: the heading never changes
     Vec3 c0 = wrestler_centre_of_mass(bout.Wrestlers[0]);
@@ -270,13 +271,13 @@ TEST_F(GameFlowTest, CameraDistancesOrbitAndMenuMatrix) {
     EXPECT_NEAR(eye, 0.75f * 50.0f, 0.01f);
 
     input_reset();
-    build_menu(world, InputState);
+    build_menu(world, Input.State);
     Mat3 expected;
     mat3_identity(expected);
     mat3_post_rotate_x(expected, 0.05f);
     mat3_post_rotate_y(expected, -1.6650441f);
     for (int tick = 0; tick < 3; tick++) {
-        update_camera(world, InputState);
+        update_camera(world, Input.State);
         for (int k = 0; k < 9; k++) EXPECT_EQ(world.View.Matrix.m[k], expected.m[k]);
         EXPECT_EQ(world.View.Position.x, -129.0f);
     }

@@ -1,5 +1,6 @@
 #include "input/gamepad.h"
 #include "input/input.h"
+#include "input/input_devices.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ std::vector<int> sorted_codes(const PadKeys& keys) {
 std::vector<int> held_keys() {
     std::vector<int> codes;
     for (int sc = 0; sc < 256; sc++)
-        if (InputState.KeyDown[sc]) codes.push_back(sc);
+        if (Input.State.KeyDown[sc]) codes.push_back(sc);
     return codes;
 }
 
@@ -122,7 +123,7 @@ TEST_F(PadFixture, PadsTakeTheFirstFreeSlot) {
     // The first pad leaves: the second keeps its slot (and its wrestler), a
     // new pad takes the first.
     pad_disconnect(7);
-    EXPECT_EQ(PadSlots[1].Id, 3);
+    EXPECT_EQ(Input.PadSlots[1].Id, 3);
     EXPECT_EQ(pad_connect(11), 0);
     EXPECT_EQ(pad_connect(-1), -1);
 }
@@ -131,14 +132,14 @@ TEST_F(PadFixture, PressesReachTheGameAsKeyPresses) {
     pad_connect(0);
     pad_button(0, PadA, true);
     EXPECT_EQ(held_keys(), std::vector<int>{ScanBackspace});
-    EXPECT_EQ(InputState.KeyPressed[ScanBackspace], 1);
+    EXPECT_EQ(Input.State.KeyPressed[ScanBackspace], 1);
     pad_button(0, PadStart, true);
-    EXPECT_EQ(InputState.EscapeRequested, 1);
+    EXPECT_EQ(Input.State.EscapeRequested, 1);
     // The stick moving on its side of the dead zone presses nothing again.
     pad_axis(0, PadStickY, -20000);
-    InputState.KeyPressed[ScanUp] = 0;
+    Input.State.KeyPressed[ScanUp] = 0;
     pad_axis(0, PadStickY, -30000);
-    EXPECT_EQ(InputState.KeyPressed[ScanUp], 0);
+    EXPECT_EQ(Input.State.KeyPressed[ScanUp], 0);
     pad_axis(0, PadStickY, -1000);
     pad_button(0, PadA, false);
     pad_button(0, PadStart, false);
@@ -151,26 +152,26 @@ TEST_F(PadFixture, AKeyIsReleasedOnlyWhenNoSourceHoldsIt) {
     source_key_down(KeyboardSource, ScanUp);
     pad_button(0, PadUp, true);
     source_key_up(KeyboardSource, ScanUp);
-    EXPECT_EQ(InputState.KeyDown[ScanUp], 1);
+    EXPECT_EQ(Input.State.KeyDown[ScanUp], 1);
     pad_button(0, PadUp, false);
-    EXPECT_EQ(InputState.KeyDown[ScanUp], 0);
+    EXPECT_EQ(Input.State.KeyDown[ScanUp], 0);
 
     // Two pads on wrestler 0 in a single-player bout.
     pad_connect(1);
     pad_button(0, PadA, true);
     pad_button(1, PadA, true);
     pad_button(0, PadA, false);
-    EXPECT_EQ(InputState.KeyDown[ScanBackspace], 1);
+    EXPECT_EQ(Input.State.KeyDown[ScanBackspace], 1);
     pad_button(1, PadA, false);
-    EXPECT_EQ(InputState.KeyDown[ScanBackspace], 0);
+    EXPECT_EQ(Input.State.KeyDown[ScanBackspace], 0);
 
     // A pad and the keyboard, released the other way round.
     pad_button(1, PadB, true);
     source_key_down(KeyboardSource, ScanEnter);
     pad_button(1, PadB, false);
-    EXPECT_EQ(InputState.KeyDown[ScanEnter], 1);
+    EXPECT_EQ(Input.State.KeyDown[ScanEnter], 1);
     source_key_up(KeyboardSource, ScanEnter);
-    EXPECT_EQ(InputState.KeyDown[ScanEnter], 0);
+    EXPECT_EQ(Input.State.KeyDown[ScanEnter], 0);
 }
 
 TEST_F(PadFixture, UnpluggingReleasesEverythingThePadHeld) {
@@ -188,10 +189,10 @@ TEST_F(PadFixture, UnpluggingReleasesEverythingThePadHeld) {
     EXPECT_EQ(held_keys(), (std::vector<int>{ScanBackspace, ScanUp}));
     pad_disconnect(4);
     EXPECT_EQ(held_keys(), std::vector<int>{ScanUp}) << "the keyboard still holds Up";
-    EXPECT_EQ(PadSlots[0].Id, -1);
+    EXPECT_EQ(Input.PadSlots[0].Id, -1);
     // Its events after it left change nothing.
     pad_button(4, PadB, true);
-    EXPECT_EQ(InputState.KeyDown[ScanEnter], 0);
+    EXPECT_EQ(Input.State.KeyDown[ScanEnter], 0);
 }
 
 TEST_F(PadFixture, AButtonHeldAcrossAChangeOfMeaningWaitsForItsRelease) {
@@ -200,20 +201,20 @@ TEST_F(PadFixture, AButtonHeldAcrossAChangeOfMeaningWaitsForItsRelease) {
     pad_button(0, PadUp, true);
     // The bout is decided while A pushes: the push ends, but the result screen
     // is not skipped; Up, the same on both screens, stays held without a new press.
-    InputState.KeyPressed[ScanUp] = 0;
+    Input.State.KeyPressed[ScanUp] = 0;
     set_pad_context(OnResult);
     pads_follow_context();
     EXPECT_EQ(held_keys(), std::vector<int>{ScanUp});
-    EXPECT_EQ(InputState.KeyPressed[ScanSpace], 0);
-    EXPECT_EQ(InputState.KeyPressed[ScanUp], 0);
+    EXPECT_EQ(Input.State.KeyPressed[ScanSpace], 0);
+    EXPECT_EQ(Input.State.KeyPressed[ScanUp], 0);
     // Another button still works at once.
     pad_button(0, PadLeftShoulder, true);
-    EXPECT_EQ(InputState.KeyDown[ScanLeft], 1);
+    EXPECT_EQ(Input.State.KeyDown[ScanLeft], 1);
     // A pressed again continues.
     pad_button(0, PadA, false);
     pad_button(0, PadA, true);
-    EXPECT_EQ(InputState.KeyPressed[ScanSpace], 1);
-    EXPECT_EQ(InputState.KeyDown[ScanSpace], 1);
+    EXPECT_EQ(Input.State.KeyPressed[ScanSpace], 1);
+    EXPECT_EQ(Input.State.KeyDown[ScanSpace], 1);
 
     // Back in a bout with A and the shoulder still held: Space and Left are
     // released, and A pushes only once pressed again.

@@ -1,4 +1,5 @@
 #include "input/input.h"
+#include "input/input_devices.h"
 #include "replay/input_script.h"
 
 #include <gtest/gtest.h>
@@ -23,18 +24,18 @@ TEST_F(InputScriptTest, EventsReachInputStateBeforeTheirTick) {
                                    "s", error))
         << error;
     apply_input_events(2);
-    EXPECT_EQ(InputState.KeyDown[ScanA], 0);
+    EXPECT_EQ(Input.State.KeyDown[ScanA], 0);
     apply_input_events(4);
-    EXPECT_EQ(InputState.KeyDown[ScanA], 1);
-    EXPECT_EQ(InputState.KeyDown[ScanUp], 0);
+    EXPECT_EQ(Input.State.KeyDown[ScanA], 1);
+    EXPECT_EQ(Input.State.KeyDown[ScanUp], 0);
     apply_input_events(5);
-    EXPECT_EQ(InputState.KeyDown[ScanUp], 1);
-    EXPECT_EQ(InputState.ClickX, 10);
-    EXPECT_EQ(InputState.ClickY, 20);
+    EXPECT_EQ(Input.State.KeyDown[ScanUp], 1);
+    EXPECT_EQ(Input.State.ClickX, 10);
+    EXPECT_EQ(Input.State.ClickY, 20);
     apply_input_events(7);
-    EXPECT_EQ(InputState.KeyDown[ScanUp], 0);
-    EXPECT_EQ(InputState.KeyPressed[ScanUp], 1);
-    EXPECT_EQ(InputState.KeyDown[ScanLeftShift], 1);
+    EXPECT_EQ(Input.State.KeyDown[ScanUp], 0);
+    EXPECT_EQ(Input.State.KeyPressed[ScanUp], 1);
+    EXPECT_EQ(Input.State.KeyDown[ScanLeftShift], 1);
 }
 
 TEST_F(InputScriptTest, BadLinesNameFileLineAndFault) {
@@ -63,7 +64,7 @@ TEST_F(InputScriptTest, BadLinesNameFileLineAndFault) {
     }
     // A failed script leaves no events behind.
     apply_input_events(100);
-    EXPECT_EQ(InputState.KeyDown[ScanUp], 0);
+    EXPECT_EQ(Input.State.KeyDown[ScanUp], 0);
 }
 
 // Bytes a file may hold but no line of a script means: a NUL ends no number,
@@ -119,13 +120,13 @@ TEST_F(InputScriptTest, RaysUndrawnTicksAndTheEnd) {
     EXPECT_FALSE(apply_input_events(2));
     EXPECT_TRUE(apply_input_events(3));
     EXPECT_FALSE(apply_input_events(4));
-    EXPECT_EQ(InputState.ClickX, 10);
-    EXPECT_EQ(InputState.ClickRayX, 0.375f);
-    EXPECT_EQ(InputState.ClickRayY, -0.125f);
+    EXPECT_EQ(Input.State.ClickX, 10);
+    EXPECT_EQ(Input.State.ClickRayX, 0.375f);
+    EXPECT_EQ(Input.State.ClickRayY, -0.125f);
     apply_input_events(5);
-    EXPECT_EQ(InputState.ClickRayX, 0.0f); // the middle of the 1024 by 768 window
+    EXPECT_EQ(Input.State.ClickRayX, 0.0f); // the middle of the 1024 by 768 window
     apply_input_events(12);
-    EXPECT_EQ(InputState.KeyDown[ScanR], 1);
+    EXPECT_EQ(Input.State.KeyDown[ScanR], 1);
 }
 
 // What reaches InputState is handed on once: a key's repeat while it is still
@@ -137,29 +138,29 @@ TEST_F(InputScriptTest, DeliveredEventsAndDetachedDevices) {
     input_key_down(ScanUp); // auto-repeat
     input_key_up(ScanDown); // not held
     input_click(0, 0);
-    InputState.KeyPressed[ScanUp] = 0; // its reader took it
+    Input.State.KeyPressed[ScanUp] = 0; // its reader took it
     input_key_down(ScanUp);
-    ASSERT_EQ(DeliveredInputEvents.size(), 3u);
-    EXPECT_EQ(DeliveredInputEvents[0].Kind, ReplayKeyDown);
-    EXPECT_EQ(DeliveredInputEvents[1].Kind, ReplayClick);
-    EXPECT_EQ(DeliveredInputEvents[1].HasRay, 1);
-    EXPECT_EQ(DeliveredInputEvents[1].RayX, InputState.ClickRayX);
-    EXPECT_EQ(DeliveredInputEvents[2].Kind, ReplayKeyDown);
+    ASSERT_EQ(Input.DeliveredEvents.size(), 3u);
+    EXPECT_EQ(Input.DeliveredEvents[0].Kind, ReplayKeyDown);
+    EXPECT_EQ(Input.DeliveredEvents[1].Kind, ReplayClick);
+    EXPECT_EQ(Input.DeliveredEvents[1].HasRay, 1);
+    EXPECT_EQ(Input.DeliveredEvents[1].RayX, Input.State.ClickRayX);
+    EXPECT_EQ(Input.DeliveredEvents[2].Kind, ReplayKeyDown);
 
     input_reset();
-    InputDevicesDetached = true;
+    Input.DevicesDetached = true;
     input_key_down(ScanLeft);
     input_click(5, 5);
-    EXPECT_EQ(InputState.KeyDown[ScanLeft], 0);
-    EXPECT_EQ(InputState.ClickX, -1);
-    EXPECT_EQ(DetachedEscape, 0);
+    EXPECT_EQ(Input.State.KeyDown[ScanLeft], 0);
+    EXPECT_EQ(Input.State.ClickX, -1);
+    EXPECT_EQ(Input.DetachedEscape, 0);
     input_key_down(ScanEscape);
-    EXPECT_EQ(DetachedEscape, 1);
-    EXPECT_EQ(InputState.EscapeRequested, 0);
-    EXPECT_TRUE(DeliveredInputEvents.empty());
+    EXPECT_EQ(Input.DetachedEscape, 1);
+    EXPECT_EQ(Input.State.EscapeRequested, 0);
+    EXPECT_TRUE(Input.DeliveredEvents.empty());
     std::string error;
     ASSERT_TRUE(parse_input_script("1 down left\n", "s", error)) << error;
     apply_input_events(1);
-    EXPECT_EQ(InputState.KeyDown[ScanLeft], 1);
-    EXPECT_EQ(DeliveredInputEvents.size(), 1u);
+    EXPECT_EQ(Input.State.KeyDown[ScanLeft], 1);
+    EXPECT_EQ(Input.DeliveredEvents.size(), 1u);
 }

@@ -1,4 +1,5 @@
 #include "input/input.h"
+#include "input/input_devices.h"
 
 #include <gtest/gtest.h>
 
@@ -51,39 +52,39 @@ struct InputFixture : ::testing::Test {
 TEST_F(InputFixture, KeyDownFollowsHoldAndPressLatches) {
     input_key_down(ScanUp);
     input_key_down(ScanUp); // auto-repeat
-    EXPECT_EQ(InputState.KeyDown[ScanUp], 1);
-    EXPECT_EQ(InputState.KeyPressed[ScanUp], 1);
+    EXPECT_EQ(Input.State.KeyDown[ScanUp], 1);
+    EXPECT_EQ(Input.State.KeyPressed[ScanUp], 1);
 
     // Pressed and released between two ticks: not held, but the press is kept.
     input_key_down(ScanSpace);
     input_key_up(ScanSpace);
-    EXPECT_EQ(InputState.KeyDown[ScanSpace], 0);
-    EXPECT_EQ(InputState.KeyPressed[ScanSpace], 1);
+    EXPECT_EQ(Input.State.KeyDown[ScanSpace], 0);
+    EXPECT_EQ(Input.State.KeyPressed[ScanSpace], 1);
 
     // Code 0 is what unrecorded keys translate to: it touches nothing.
     input_key_down(0);
-    EXPECT_EQ(InputState.KeyDown[0], 0);
+    EXPECT_EQ(Input.State.KeyDown[0], 0);
 }
 
 TEST_F(InputFixture, ClicksKeepTheLastPosition) {
-    EXPECT_EQ(InputState.ClickX, -1);
+    EXPECT_EQ(Input.State.ClickX, -1);
     input_click(10, 20);
     input_click(300, 400);
-    EXPECT_EQ(InputState.ClickX, 300);
-    EXPECT_EQ(InputState.ClickY, 400);
+    EXPECT_EQ(Input.State.ClickX, 300);
+    EXPECT_EQ(Input.State.ClickY, 400);
 }
 
 TEST_F(InputFixture, EscapeTwiceIsOnePress) {
     input_key_down(ScanEscape);
     input_key_down(ScanEscape);
-    EXPECT_EQ(InputState.EscapeRequested, 1);
-    EXPECT_EQ(InputState.KeyDown[ScanEscape], 1);
+    EXPECT_EQ(Input.State.EscapeRequested, 1);
+    EXPECT_EQ(Input.State.KeyDown[ScanEscape], 1);
 }
 
 TEST_F(InputFixture, ShowCursorRemembersTheLastRequest) {
     show_cursor(0);
     show_cursor(0);
-    EXPECT_EQ(CursorShown, 0);
+    EXPECT_EQ(Input.CursorShown, 0);
     show_cursor(1);
-    EXPECT_EQ(CursorShown, 1);
+    EXPECT_EQ(Input.CursorShown, 1);
 }

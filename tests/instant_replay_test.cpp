@@ -8,6 +8,7 @@
 #include "game/scenes.h"
 #include "game/world.h"
 #include "input/input.h"
+#include "input/input_devices.h"
 #include "replay/input_script.h"
 
 #include <gtest/gtest.h>
@@ -35,27 +36,27 @@ struct InstantReplayTest : ::testing::Test {
     void SetUp() override {
         input_reset();
         clear_input_script();
-        TicksRun = 0;
-        TickLimit = -1;
-        start_named_scene(world, InputState, "bout", false);
+        Loop.TicksRun = 0;
+        Loop.TickLimit = -1;
+        start_named_scene(world, Input.State, "bout", false);
         instant_replay_init(world);
     }
     void TearDown() override {
         instant_replay_release();
         clear_input_script();
         input_reset();
-        TicksRun = 0;
+        Loop.TicksRun = 0;
     }
     // Plays the scene's bout with Down held from the first tick to its result.
     void play_to_result(const std::string& more_script = "") {
         std::string error;
         ASSERT_TRUE(parse_input_script("1 down down\n" + more_script, "bout", error)) << error;
-        while (world.Bout.GameState != BoutDecided && TicksRun < 3000) {
+        while (world.Bout.GameState != BoutDecided && Loop.TicksRun < 3000) {
             run_tick(world, 1);
-            if (started < 0 && world.Bout.GameState == BoutRunning) started = TicksRun;
+            if (started < 0 && world.Bout.GameState == BoutRunning) started = Loop.TicksRun;
         }
         ASSERT_EQ(world.Bout.GameState, BoutDecided);
-        decided = TicksRun;
+        decided = Loop.TicksRun;
     }
     void press(int scan_code) {
         input_key_down(scan_code);
@@ -102,7 +103,7 @@ TEST_F(InstantReplayTest, PlaysTheBoutFromItsStartThenTheResultScreenComesBack) 
     restore_world(*reference, result);
     InputStateRecord input;
     input_reset(input);
-    std::memcpy(input.KeyDown, InputState.KeyDown, sizeof input.KeyDown);
+    std::memcpy(input.KeyDown, Input.State.KeyDown, sizeof input.KeyDown);
     EXPECT_NE(world_hash(*reference), world_hash(world));
     EXPECT_EQ(world_hash(*reference), before);
     game_tick(*reference, input, 1);
@@ -129,8 +130,8 @@ TEST_F(InstantReplayTest, KeysDuringAReplay) {
         run_tick(world, 0); // the live tick runs at once, undrawn: it changes nothing
         EXPECT_FALSE(instant_replay_playing());
         EXPECT_EQ(world.Bout.GameState, BoutDecided); // neither the menu nor the next bout
-        EXPECT_EQ(InputState.EscapeRequested, 0);
-        EXPECT_EQ(InputState.KeyPressed[ScanSpace], 0);
+        EXPECT_EQ(Input.State.EscapeRequested, 0);
+        EXPECT_EQ(Input.State.KeyPressed[ScanSpace], 0);
         run_tick(world, 1);
         EXPECT_EQ(world.Bout.GameState, BoutDecided);
         result = world_hash(world);

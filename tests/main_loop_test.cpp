@@ -4,6 +4,7 @@
 #include "game/game_flow.h"
 #include "game/world.h"
 #include "input/input.h"
+#include "input/input_devices.h"
 #include "output/tick_events.h"
 #include "render/lights.h"
 #include "render/renderer.h"
@@ -21,15 +22,15 @@ struct LoopFixture : ::testing::Test {
     std::unique_ptr<World> world_storage = new_world();
     World& world = *world_storage;
     void SetUp() override {
-        LastTick = 0;
-        TicksRun = 0;
-        TickLimit = -1;
+        Loop.LastTick = 0;
+        Loop.TicksRun = 0;
+        Loop.TickLimit = -1;
         input_reset();
     }
     void TearDown() override {
         input_reset();
-        TickLimit = -1;
-        TicksRun = 0;
+        Loop.TickLimit = -1;
+        Loop.TicksRun = 0;
     }
 };
 
@@ -75,15 +76,15 @@ TEST_F(LoopFixture, RulesForOneClockReading) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         input_reset();
-        if (c.key) InputState.KeyDown[c.key] = 1;
-        LastTick = c.last_tick;
+        if (c.key) Input.State.KeyDown[c.key] = 1;
+        Loop.LastTick = c.last_tick;
         EXPECT_EQ(draws_of(plan_loop_pass(c.now)), c.runs);
-        EXPECT_EQ(LastTick, c.last_after);
+        EXPECT_EQ(Loop.LastTick, c.last_after);
     }
 }
 
 TEST_F(LoopFixture, BacklogRunsOneTickPerPassThenDraws) {
-    LastTick = 1000;
+    Loop.LastTick = 1000;
     int undrawn = 0, passes = 0;
     LoopPass p;
     do {
@@ -93,22 +94,22 @@ TEST_F(LoopFixture, BacklogRunsOneTickPerPassThenDraws) {
     } while (!(p.TickRuns == 1 && p.Draw[0] == 1));
     EXPECT_EQ(undrawn, 9);
     EXPECT_EQ(passes, 10);
-    EXPECT_EQ(LastTick, 1010);
+    EXPECT_EQ(Loop.LastTick, 1010);
 }
 
 TEST_F(LoopFixture, SlowMotionRunsEveryFourthClockTick) {
-    InputState.KeyDown[Scan8] = 1;
-    LastTick = 99;
+    Input.State.KeyDown[Scan8] = 1;
+    Loop.LastTick = 99;
     int ticks = 0;
     for (int64_t now = 100; now < 140; now++) ticks += plan_loop_pass(now).TickRuns;
     EXPECT_EQ(ticks, 10);
 }
 
 TEST_F(LoopFixture, RunPassStopsAtTheTickLimit) {
-    TickLimit = 2;
+    Loop.TickLimit = 2;
     int before = world.Bout.TickCount;
-    InputState.KeyDown[Scan9] = 1;
-    LastTick = 9;
+    Input.State.KeyDown[Scan9] = 1;
+    Loop.LastTick = 9;
     run_loop_pass(world, plan_loop_pass(10));
     EXPECT_EQ(world.Bout.TickCount - before, 2);
     EXPECT_TRUE(loop_should_end(world));
@@ -118,15 +119,15 @@ TEST_F(LoopFixture, TicksAScreenshotWaitsForAreDrawn) {
     LoopPass catching_up = {1, {0, 0, 0, 0}, false};
     run_loop_pass(world, catching_up, 5);
     EXPECT_EQ(world.FramePending, 0); // tick 1 is before 5
-    TicksRun = 4;
+    Loop.TicksRun = 4;
     run_loop_pass(world, catching_up, 5);
     EXPECT_EQ(world.FramePending, 1); // tick 5 is drawn
 }
 
 TEST_F(LoopFixture, DrawingTickAsksForAFrame) {
-    game_tick(world, InputState, 0);
+    game_tick(world, Input.State, 0);
     EXPECT_EQ(world.FramePending, 0);
-    game_tick(world, InputState, 1);
+    game_tick(world, Input.State, 1);
     EXPECT_EQ(world.FramePending, 1);
 }
 
@@ -174,15 +175,15 @@ TEST_F(LoopFixture, LightingChoiceIsAppliedAfterTheTick) {
 }
 
 TEST_F(LoopFixture, DroppedTicksCountedButNotTheFirstJumpToTheClock) {
-    TicksDropped = 0;
+    Loop.TicksDropped = 0;
     plan_loop_pass(5000); // start-up: the clock is far ahead of tick 0
-    EXPECT_EQ(TicksDropped, 0);
+    EXPECT_EQ(Loop.TicksDropped, 0);
     plan_loop_pass(5015); // a backlog of 14: run, no drop
-    EXPECT_EQ(TicksDropped, 0);
+    EXPECT_EQ(Loop.TicksDropped, 0);
     plan_loop_pass(5040); // LastTick 5002: 38 behind, all dropped
-    EXPECT_EQ(TicksDropped, 38);
-    EXPECT_EQ(LastTick, 5040);
-    TicksDropped = 0;
+    EXPECT_EQ(Loop.TicksDropped, 38);
+    EXPECT_EQ(Loop.LastTick, 5040);
+    Loop.TicksDropped = 0;
 }
 
 // With vsync at 60 Hz every drawn frame waits for the next refresh (16.7 ms,
@@ -191,11 +192,11 @@ TEST_F(LoopFixture, DroppedTicksCountedButNotTheFirstJumpToTheClock) {
 TEST_F(LoopFixture, VsyncAtSixtyHertzKeepsOneHundredTicksASecond) {
     const double refresh_ms = 1000.0 / 60;
     double ms = 1000; // a tenth of a millisecond passes between passes otherwise
-    int64_t ticks = 0, frames = 0, dropped_before = TicksDropped;
+    int64_t ticks = 0, frames = 0, dropped_before = Loop.TicksDropped;
     int64_t first_tick = -1;
     while (ms < 11000) {
         LoopPass pass = plan_loop_pass(tick_from_milliseconds(static_cast<uint64_t>(ms)));
-        if (first_tick < 0 && pass.TickRuns) first_tick = LastTick;
+        if (first_tick < 0 && pass.TickRuns) first_tick = Loop.LastTick;
         ticks += pass.TickRuns;
         ms += 0.1;
         if (pass.TickRuns && pass.Draw[pass.TickRuns - 1]) {
@@ -205,5 +206,5 @@ TEST_F(LoopFixture, VsyncAtSixtyHertzKeepsOneHundredTicksASecond) {
     }
     EXPECT_NEAR(ticks, 1000, 2);
     EXPECT_NEAR(frames, 600, 2);
-    EXPECT_EQ(TicksDropped, dropped_before);
+    EXPECT_EQ(Loop.TicksDropped, dropped_before);
 }

@@ -4,6 +4,7 @@
 #include "game/scenes.h"
 #include "game/world.h"
 #include "input/input.h"
+#include "input/input_devices.h"
 #include "net/net_packet.h"
 #include "net/net_rollback.h"
 #include "net/net_session.h"
@@ -31,7 +32,7 @@ uint8_t scripted_bits(int player, int64_t tick) {
 // The same bout on one machine: each tick's merged inputs applied as keys.
 uint64_t hash_of_direct_run(int64_t ticks) {
     std::unique_ptr<World> world = new_world();
-    start_named_scene(*world, InputState, "bout", true);
+    start_named_scene(*world, Input.State, "bout", true);
     InputStateRecord input;
     input_reset(input);
     uint8_t before[2] = {0, 0};
@@ -115,7 +116,7 @@ struct SessionPair {
         set_versions(mine, "0.1.0", 1);
         set_versions(theirs, "0.1.0", joiner_simulation);
         for (World* w : {Host.Shown.get(), Joiner.Shown.get()}) {
-            start_named_scene(*w, InputState, "bout", true);
+            start_named_scene(*w, Input.State, "bout", true);
             w->Bout.Score[0] = score0;
         }
         session_init(*Host.Session, SessionHost, mine, *Host.Shown, input_delay, ticks, Now);
@@ -169,7 +170,7 @@ TEST(NetRollbackTest, MergedBitsBecomeEachPlayersKeysAndSpaceLatches) {
 
 TEST(NetRollbackTest, ASideWithoutTheOpponentsInputStallsAtTheLimit) {
     std::unique_ptr<World> world = new_world();
-    start_named_scene(*world, InputState, "bout", true);
+    start_named_scene(*world, Input.State, "bout", true);
     auto line = std::make_unique<Timeline>();
     timeline_start(*line, *world, 0, 0, MaxSessionTick);
     for (int i = 0; i < RollbackLimit + 5; i++) {

@@ -1,6 +1,7 @@
 #include "game/scene_fade.h"
 #include "game/text_queue.h"
 #include "input/input.h"
+#include "input/input_devices.h"
 #include "render/font_atlas.h"
 #include "render/projection.h"
 #include "render/renderer.h"
@@ -154,9 +155,9 @@ TEST(Projection, ClicksLookAtWhatTheyClickAtAnySize) {
             ASSERT_TRUE(project_to_pixel(p, camera, eye, point, px, py, depth));
             input_click(static_cast<int>(px + 0.5f), static_cast<int>(py + 0.5f));
             // Within half a pixel of the point's direction at distance 1.
-            EXPECT_NEAR(InputState.ClickRayX, point.x / point.z, p.RayScaleX)
+            EXPECT_NEAR(Input.State.ClickRayX, point.x / point.z, p.RayScaleX)
                 << size[0] << "x" << size[1];
-            EXPECT_NEAR(InputState.ClickRayY, point.y / point.z, p.RayScaleY)
+            EXPECT_NEAR(Input.State.ClickRayY, point.y / point.z, p.RayScaleY)
                 << size[0] << "x" << size[1];
         }
     }

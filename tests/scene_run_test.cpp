@@ -4,6 +4,7 @@
 #include "game/scenes.h"
 #include "game/world.h"
 #include "input/input.h"
+#include "input/input_devices.h"
 #include "output/run_report.h"
 #include "physics/physics_step.h"
 #include "replay/input_script.h"
@@ -27,18 +28,18 @@ struct SceneRunTest : ::testing::Test {
     void SetUp() override {
         input_reset();
         clear_input_script();
-        TicksRun = 0;
+        Loop.TicksRun = 0;
     }
     void TearDown() override {
         input_reset();
         clear_input_script();
-        TicksRun = 0;
+        Loop.TicksRun = 0;
     }
     void start(const char* scene, const char* script = "") { start_in(world, scene, script); }
     void start_in(World& w, const char* scene, const char* script) {
         std::string error;
         ASSERT_TRUE(parse_input_script(script, "script", error)) << error;
-        start_named_scene(w, InputState, scene, false);
+        start_named_scene(w, Input.State, scene, false);
     }
     // Runs ticks, calling check after each.
     void run(
@@ -65,7 +66,7 @@ TEST_F(SceneRunTest, HiddenPartWrestlerStands) {
     run(3000, [&] {
         lowest = std::min(lowest, head_y(0));
         int g = bout.Wrestlers[0].Gait;
-        ASSERT_TRUE(g == 0 || g == 8 || g == 9) << "gait " << g << " at tick " << TicksRun;
+        ASSERT_TRUE(g == 0 || g == 8 || g == 9) << "gait " << g << " at tick " << Loop.TicksRun;
     });
     EXPECT_GT(lowest, 24.0f);
     EXPECT_TRUE(bodies_finite(world.Physics));
@@ -77,7 +78,7 @@ TEST_F(SceneRunTest, PracticeWalksForwardAndTurns) {
     Vec3 at300 = {0, 0, 0};
     float lowest = 100;
     run(600, [&] {
-        if (TicksRun == 300) at300 = bout.Wrestlers[0].FigureBodies[Pelvis]->Position;
+        if (Loop.TicksRun == 300) at300 = bout.Wrestlers[0].FigureBodies[Pelvis]->Position;
         lowest = std::min(lowest, head_y(0));
     });
     Vec3 end = bout.Wrestlers[0].FigureBodies[Pelvis]->Position;
@@ -87,7 +88,7 @@ TEST_F(SceneRunTest, PracticeWalksForwardAndTurns) {
     start("practice", "300 down left\n600 up left\n");
     float before = 0;
     run(600, [&] {
-        if (TicksRun == 300) before = wrestler_heading(bout.Wrestlers[0]);
+        if (Loop.TicksRun == 300) before = wrestler_heading(bout.Wrestlers[0]);
     });
     EXPECT_GT(std::fabs(wrestler_heading(bout.Wrestlers[0]) - before), 0.7853982f);
     EXPECT_GT(head_y(0), 20.0f);

@@ -10,6 +10,7 @@
 #include "game/scenes.h"
 #include "game/world.h"
 #include "input/input.h"
+#include "input/input_devices.h"
 #include "net/net_packet.h"
 #include "net/net_rollback.h"
 #include "replay/input_script.h"
@@ -106,13 +107,13 @@ TEST_F(TickAllocationTest, BoutTicksAllocateNothing) {
 // return: its snapshots and its log were given their room before the bout.
 TEST_F(TickAllocationTest, InstantReplayAllocatesNothing) {
     input_reset();
-    TicksRun = 0;
-    TickLimit = -1;
+    Loop.TicksRun = 0;
+    Loop.TickLimit = -1;
     std::string error;
     ASSERT_TRUE(parse_input_script("1 down down\n", "bout", error)) << error;
-    start_named_scene(*world, InputState, "bout", false);
+    start_named_scene(*world, Input.State, "bout", false);
     instant_replay_init(*world);
-    while (world->Bout.GameState != BoutDecided && TicksRun < 3000) run_tick(*world, 1);
+    while (world->Bout.GameState != BoutDecided && Loop.TicksRun < 3000) run_tick(*world, 1);
     ASSERT_EQ(world->Bout.GameState, BoutDecided);
 
     Allocations = 0;
@@ -130,7 +131,7 @@ TEST_F(TickAllocationTest, InstantReplayAllocatesNothing) {
     instant_replay_release();
     clear_input_script();
     input_reset();
-    TicksRun = 0;
+    Loop.TicksRun = 0;
 }
 
 TEST_F(TickAllocationTest, MenuTicksAllocateNothing) {
@@ -142,7 +143,7 @@ TEST_F(TickAllocationTest, MenuTicksAllocateNothing) {
 // A network side's ticks, rollbacks included, use the snapshot ring made
 // when the session started.
 TEST_F(TickAllocationTest, RollbackTicksAllocateNothing) {
-    start_named_scene(*world, InputState, "bout", true);
+    start_named_scene(*world, Input.State, "bout", true);
     auto line = std::make_unique<Timeline>();
     timeline_start(*line, *world, 0, 2, MaxSessionTick);
     Allocations = 0;

@@ -2,6 +2,7 @@
 #include "game/game_flow.h"
 #include "game/world.h"
 #include "input/input.h"
+#include "input/input_devices.h"
 #include "physics/physics_step.h"
 #include "physics_fixture.h"
 #include "wrestler/control.h"
@@ -25,7 +26,7 @@ struct ControlTest : GameSceneTest {
     // The command words of this tick from the keys held, as the game tick reads them.
     void read_held_keys() {
         for (int set = 0; set < 2; set++)
-            bout.KeyCommands[set] = read_keys(InputState.KeyDown, set);
+            bout.KeyCommands[set] = read_keys(Input.State.KeyDown, set);
     }
 };
 
@@ -57,10 +58,10 @@ TEST_F(ControlTest, CommandWordMasking) {
     start_bout(world);
     Wrestler& w = bout.Wrestlers[0];
     ControlValues c = values_with(0, world);
-    InputState.KeyDown[ScanUp] = 1;
-    InputState.KeyDown[ScanDown] = 1;
-    InputState.KeyDown[ScanEnter] = 1;
-    InputState.KeyDown[ScanW] = 1; // the other key set
+    Input.State.KeyDown[ScanUp] = 1;
+    Input.State.KeyDown[ScanDown] = 1;
+    Input.State.KeyDown[ScanEnter] = 1;
+    Input.State.KeyDown[ScanW] = 1; // the other key set
     read_held_keys();
     struct Case {
         int phase;
@@ -129,7 +130,7 @@ TEST_F(ControlTest, RefereeWindowExemptionAndOutsideRule) {
 TEST_F(ControlTest, WalkingImpulseTendsTo0768) {
     start_hidden_part(world);
     bout.Wrestlers[0].ControlSource = 0;
-    InputState.KeyDown[ScanUp] = 1;
+    Input.State.KeyDown[ScanUp] = 1;
     read_held_keys();
     step(150);
     float drive = std::sqrt(vec3_length_squared(bout.Wrestlers[0].WalkDrive));

@@ -14,8 +14,10 @@
 #include "game/scenes.h"
 #include "game/world.h"
 #include "input/input.h"
+#include "input/input_devices.h"
 #include "net/net_play.h"
 #include "output/frame_stats.h"
+#include "output/run_output.h"
 #include "output/run_report.h"
 #include "output/screenshots.h"
 #include "output/tick_events.h"
@@ -65,7 +67,7 @@ static int run_windowed(World& world, const Options& options) {
     setup_projection_and_buffers();
     int status = 0;
     if (network_session(options)) {
-        int session_status = run_session(world, net_play_options(options), true, TicksRun);
+        int session_status = run_session(world, net_play_options(options), true, Loop.TicksRun);
         if (!NetPlay.Opened) {
             platform_close_window();
             stop_sound();
@@ -74,16 +76,16 @@ static int run_windowed(World& world, const Options& options) {
         // The game goes on alone, in its menu, unless the run is over.
         if (!loop_should_end(world)) {
             world.Bout.MusicCue = 3;
-            build_menu(world, InputState);
+            build_menu(world, Input.State);
         }
-        input_reset(InputState);
+        input_reset(Input.State);
     } else {
-        SceneName = start_named_scene(world, InputState, options.Scene, options.TwoPlayers);
+        RunOutput.SceneName = start_named_scene(world, Input.State, options.Scene, options.TwoPlayers);
         // The window's first messages came before the scene, whose start drops a
         // pending click; they take effect after it, at the first tick, as they
         // do in a replay of the session.
-        input_reset(InputState);
-        for (const ReplayEvent& e : DeliveredInputEvents) input_apply_event(InputState, e);
+        input_reset(Input.State);
+        for (const ReplayEvent& e : Input.DeliveredEvents) input_apply_event(Input.State, e);
     }
     deliver_tick_events(world);
     instant_replay_init(world);
@@ -97,17 +99,17 @@ static int run_windowed(World& world, const Options& options) {
         if (world.FramePending) {
             world.FramePending = 0;
             queue_session_message(world);
-            if (frame && !draw_frame_and_screenshots(world, TicksRun)) status = 1;
+            if (frame && !draw_frame_and_screenshots(world, Loop.TicksRun)) status = 1;
         }
         platform_pump_messages();
     }
     // The run ended on a tick that was not drawn: draw its frame for the
     // screenshots still waiting for it.
-    if (screenshot_due(TicksRun) && !draw_frame_and_screenshots(world, TicksRun)) status = 1;
-    for (const ScreenshotRequest& r : PendingScreenshots) {
+    if (screenshot_due(Loop.TicksRun) && !draw_frame_and_screenshots(world, Loop.TicksRun)) status = 1;
+    for (const ScreenshotRequest& r : RunOutput.PendingScreenshots) {
         std::fprintf(
             stderr, "brawlbox: no screenshot '%s': the run ended at tick %lld, before %lld\n",
-            r.File.c_str(), static_cast<long long>(TicksRun), static_cast<long long>(r.Tick));
+            r.File.c_str(), static_cast<long long>(Loop.TicksRun), static_cast<long long>(r.Tick));
         status = 1;
     }
     instant_replay_stop(world);
@@ -152,29 +154,29 @@ static int run_program(int argc, char** argv) {
             return 1;
         }
     }
-    PendingScreenshots = options.Screenshots;
+    RunOutput.PendingScreenshots = options.Screenshots;
 
     std::unique_ptr<World> world = new_world();
     if (options.Headless && network_session(options)) {
-        status = run_session(*world, net_play_options(options), false, TicksRun);
-        if (NetPlay.Opened) std::printf("%s\n", headless_summary(*world, TicksRun).c_str());
+        status = run_session(*world, net_play_options(options), false, Loop.TicksRun);
+        if (NetPlay.Opened) std::printf("%s\n", headless_summary(*world, Loop.TicksRun).c_str());
     } else if (options.Headless) {
         // Clicks land as in a window of the size asked for.
         if (options.WindowWidth > 0)
             use_projection(
                 projection_for_drawable(options.WindowWidth, options.WindowHeight, true));
-        SceneName = start_named_scene(*world, InputState, options.Scene, options.TwoPlayers);
+        RunOutput.SceneName = start_named_scene(*world, Input.State, options.Scene, options.TwoPlayers);
         deliver_tick_events(*world);
         instant_replay_init(*world);
         run_headless(*world);
         instant_replay_stop(*world);
-        std::printf("%s\n", headless_summary(*world, TicksRun).c_str());
+        std::printf("%s\n", headless_summary(*world, Loop.TicksRun).c_str());
     } else {
         status = run_windowed(*world, options);
     }
     if (options.Stats)
-        std::printf("%s\n", frame_stats_summary(TicksRun, TicksDropped, NetPlay.StatsJson).c_str());
-    if (!finish_recording(TicksRun, error)) {
+        std::printf("%s\n", frame_stats_summary(Loop.TicksRun, Loop.TicksDropped, NetPlay.StatsJson).c_str());
+    if (!finish_recording(Loop.TicksRun, error)) {
         std::fprintf(stderr, "brawlbox: %s\n", error.c_str());
         status = 1;
     }

@@ -8,8 +8,22 @@ namespace bb {
 
 struct World;
 
-// The tick of the last tick run. 64-bit: the clock never wraps.
-extern int64_t LastTick;
+// The loop's state, in one record.
+struct MainLoopState {
+    int64_t LastTick = 0; // the tick of the last tick run; 64-bit: the clock never wraps
+    // Game ticks run by this process, and the number after which the program
+    // shuts down as a quit does (-1: no limit).
+    int64_t TicksRun = 0;
+    int64_t TickLimit = -1;
+    // Ticks skipped by the catch-up rule since the loop started (the first
+    // pass's jump to the clock is no drop).
+    int64_t TicksDropped = 0;
+    // A replay: every tick its file does not mark undrawn is a drawing tick,
+    // whatever the clock says, as the recorded session's were where it mattered.
+    bool EveryTickDrawn = false;
+};
+extern MainLoopState Loop;
+
 
 // The tick clock's value for a millisecond timer reading: milliseconds / 10.
 inline int64_t tick_from_milliseconds(uint64_t ms) {
@@ -29,18 +43,8 @@ struct LoopPass {
 // three clock ticks run nothing). Reads the keys from InputState.
 LoopPass plan_loop_pass(int64_t now);
 
-// Ticks skipped by the catch-up rule since the loop started (the first
-// pass's jump to the clock is no drop).
-extern int64_t TicksDropped;
 
-// Game ticks run by this process, and the number after which the program
-// shuts down as a quit does (-1: no limit).
-extern int64_t TicksRun;
-extern int64_t TickLimit;
 
-// A replay: every tick its file does not mark undrawn is a drawing tick,
-// whatever the clock says, as the recorded session's were where it mattered.
-extern bool EveryTickDrawn;
 
 // True once the loop should end: a quit was asked for (the menu's "Quit" or
 // Escape there, Escape during a replay) or the limit is reached.

@@ -7,6 +7,7 @@
 #include "audio/music_render.h"
 #include "audio/sound_effects.h"
 #include "input/input.h"
+#include "input/input_devices.h"
 #include "output/sound_dump.h"
 #include "output/texture_dump.h"
 #include "platform/audio.h"
@@ -94,8 +95,8 @@ int load_run_input(Options& options, std::string& error) {
         Renderer.ShadowsOn = header.Shadows ? 1 : 0;
         // Every tick the file does not mark undrawn drew in the session, or
         // would have done the same drawn; the viewer's keys do not play.
-        EveryTickDrawn = true;
-        InputDevicesDetached = true;
+        Loop.EveryTickDrawn = true;
+        Input.DevicesDetached = true;
         if (input_script_end() < 0)
             std::fprintf(stderr,
                          "brawlbox: %s has no 'end' line: the session was cut short; replaying "
@@ -108,8 +109,8 @@ int load_run_input(Options& options, std::string& error) {
     int64_t end = input_script_end();
     if (!options.ReplayFile.empty() && end < 0)
         end = std::max<int64_t>(input_script_last_tick(), 0);
-    TickLimit = options.Ticks;
-    if (end >= 0 && (TickLimit < 0 || end < TickLimit)) TickLimit = end;
+    Loop.TickLimit = options.Ticks;
+    if (end >= 0 && (Loop.TickLimit < 0 || end < Loop.TickLimit)) Loop.TickLimit = end;
     return 0;
 }
 

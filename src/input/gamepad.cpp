@@ -1,12 +1,9 @@
 #include "input/gamepad.h"
 
 #include "input/input.h"
+#include "input/input_devices.h"
 
 namespace bb {
-
-PadSlot PadSlots[PadSlotCount] = {{-1, {0, 0, 0}, {0, 0}, {0, {}}, {0, {}}},
-                                  {-1, {0, 0, 0}, {0, 0}, {0, {}}, {0, {}}}};
-PadContext PadContextWanted = {0, 0};
 
 namespace {
 
@@ -50,21 +47,21 @@ bool same_context(PadContext a, PadContext b) {
 
 int slot_of(int32_t id) {
     for (int k = 0; k < PadSlotCount; k++)
-        if (PadSlots[k].Id == id) return k;
+        if (Input.PadSlots[k].Id == id) return k;
     return -1;
 }
 
 void free_slot(PadSlot& s) {
-    s = PadSlot{-1, {0, 0, 0}, PadContextWanted, {0, {}}, {0, {}}};
+    s = PadSlot{-1, {0, 0, 0}, Input.PadContextWanted, {0, {}}, {0, {}}};
 }
 
 // Presses and releases what the slot's new keys ask for, releases first.
 void update_slot(int k) {
-    PadSlot& s = PadSlots[k];
-    PadKeys want = pad_keys(s.State, k, PadContextWanted);
-    if (!same_context(s.Context, PadContextWanted)) {
+    PadSlot& s = Input.PadSlots[k];
+    PadKeys want = pad_keys(s.State, k, Input.PadContextWanted);
+    if (!same_context(s.Context, Input.PadContextWanted)) {
         s.HeldBack = keys_without(want, s.Held);
-        s.Context = PadContextWanted;
+        s.Context = Input.PadContextWanted;
     }
     s.HeldBack = keys_within(s.HeldBack, want);
     PadKeys now = keys_without(want, s.HeldBack);
@@ -98,12 +95,12 @@ PadKeys pad_keys(const PadState& state, int slot, PadContext context) {
 }
 
 void pads_reset() {
-    PadContextWanted = {0, 0};
-    for (PadSlot& s : PadSlots) free_slot(s);
+    Input.PadContextWanted = {0, 0};
+    for (PadSlot& s : Input.PadSlots) free_slot(s);
 }
 
 void set_pad_context(PadContext context) {
-    PadContextWanted = context;
+    Input.PadContextWanted = context;
 }
 
 int pad_connect(int32_t id) {
@@ -112,23 +109,23 @@ int pad_connect(int32_t id) {
     if (k >= 0) return k;
     k = slot_of(-1);
     if (k < 0) return -1;
-    free_slot(PadSlots[k]);
-    PadSlots[k].Id = id;
+    free_slot(Input.PadSlots[k]);
+    Input.PadSlots[k].Id = id;
     return k;
 }
 
 void pad_disconnect(int32_t id) {
     int k = id < 0 ? -1 : slot_of(id);
     if (k < 0) return;
-    PadSlots[k].State = PadState{0, 0, 0};
+    Input.PadSlots[k].State = PadState{0, 0, 0};
     update_slot(k);
-    free_slot(PadSlots[k]);
+    free_slot(Input.PadSlots[k]);
 }
 
 void pad_button(int32_t id, uint32_t button, bool down) {
     int k = id < 0 ? -1 : slot_of(id);
     if (k < 0) return;
-    uint32_t& b = PadSlots[k].State.Buttons;
+    uint32_t& b = Input.PadSlots[k].State.Buttons;
     b = down ? b | button : b & ~button;
     update_slot(k);
 }
@@ -136,13 +133,13 @@ void pad_button(int32_t id, uint32_t button, bool down) {
 void pad_axis(int32_t id, PadAxis axis, int16_t value) {
     int k = id < 0 ? -1 : slot_of(id);
     if (k < 0) return;
-    (axis == PadStickX ? PadSlots[k].State.StickX : PadSlots[k].State.StickY) = value;
+    (axis == PadStickX ? Input.PadSlots[k].State.StickX : Input.PadSlots[k].State.StickY) = value;
     update_slot(k);
 }
 
 void pads_follow_context() {
     for (int k = 0; k < PadSlotCount; k++)
-        if (PadSlots[k].Id >= 0) update_slot(k);
+        if (Input.PadSlots[k].Id >= 0) update_slot(k);
 }
 
 } // namespace bb

@@ -68,9 +68,6 @@ struct PadSlot {
     PadKeys HeldBack;
 };
 
-extern PadSlot PadSlots[PadSlotCount];
-// The context the game asks for; set_pad_context writes it after each tick.
-extern PadContext PadContextWanted;
 
 // All slots free and the context at its start, without any key event.
 void pads_reset();

@@ -1,5 +1,6 @@
 #include "input/input.h"
 
+#include "input/input_devices.h"
 #include "render/projection.h"
 #include "render/renderer.h"
 
@@ -7,75 +8,68 @@
 
 namespace bb {
 
-InputStateRecord InputState = {{}, {}, 0, -1, -1, 0.0f, 0.0f};
-uint8_t CursorShown = 1;
-std::vector<ReplayEvent> DeliveredInputEvents;
-bool InputDevicesDetached = false;
-int32_t DetachedEscape = 0;
-
-// Bit s of entry sc: source s holds the key.
-static uint8_t KeyHolders[256];
+InputDevicesState Input;
 
 static void deliver(const ReplayEvent& e) {
     // Room for the events of many ticks: a pass of the loop drains it.
-    if (DeliveredInputEvents.capacity() == 0) DeliveredInputEvents.reserve(256);
-    DeliveredInputEvents.push_back(e);
+    if (Input.DeliveredEvents.capacity() == 0) Input.DeliveredEvents.reserve(256);
+    Input.DeliveredEvents.push_back(e);
 }
 
 // A key press or release, applied to InputState and delivered when it changes it.
 static void key_event(ReplayEventKind kind, int sc) {
     if (sc <= 0 || sc > 255) return;
-    const InputStateRecord& s = InputState;
+    const InputStateRecord& s = Input.State;
     bool changes = kind == ReplayKeyUp ? s.KeyDown[sc] != 0
                                        : !s.KeyDown[sc] || !s.KeyPressed[sc] ||
                                              (sc == ScanEscape && !s.EscapeRequested);
     if (kind == ReplayKeyUp)
-        input_key_up(InputState, sc);
+        input_key_up(Input.State, sc);
     else
-        input_key_down(InputState, sc);
+        input_key_down(Input.State, sc);
     if (changes) deliver(ReplayEvent{0, kind, 0, sc, 0, 0, 0.0f, 0.0f});
 }
 
 static void click_event(int x, int y, float ray_x, float ray_y) {
     // Window messages carry unsigned 16-bit coordinates.
-    InputState.ClickX = x & 0xFFFF;
-    InputState.ClickY = y & 0xFFFF;
-    InputState.ClickRayX = ray_x;
-    InputState.ClickRayY = ray_y;
-    deliver(ReplayEvent{0, ReplayClick, 1, 0, InputState.ClickX, InputState.ClickY, ray_x, ray_y});
+    Input.State.ClickX = x & 0xFFFF;
+    Input.State.ClickY = y & 0xFFFF;
+    Input.State.ClickRayX = ray_x;
+    Input.State.ClickRayY = ray_y;
+    deliver(ReplayEvent{0, ReplayClick, 1, 0, Input.State.ClickX, Input.State.ClickY, ray_x, ray_y});
 }
 
 void input_reset() {
-    input_reset(InputState);
-    std::memset(KeyHolders, 0, sizeof KeyHolders);
-    DeliveredInputEvents.clear();
-    InputDevicesDetached = false;
-    DetachedEscape = 0;
+    input_reset(Input.State);
+    std::memset(Input.KeyHolders, 0, sizeof Input.KeyHolders);
+    Input.DeliveredEvents.clear();
+    Input.DevicesDetached = false;
+    Input.DetachedEscape = 0;
 }
 
 void input_key_down(int sc) {
-    if (InputDevicesDetached) {
-        if (sc == ScanEscape) DetachedEscape = 1;
+    if (Input.DevicesDetached) {
+        if (sc == ScanEscape) Input.DetachedEscape = 1;
         return;
     }
     key_event(ReplayKeyDown, sc);
 }
 
 void input_key_up(int sc) {
-    if (!InputDevicesDetached) key_event(ReplayKeyUp, sc);
+    if (!Input.DevicesDetached) key_event(ReplayKeyUp, sc);
 }
 
 void source_key_down(int source, int sc) {
     if (sc <= 0 || sc > 255 || source < 0 || source >= KeySourceCount) return;
-    KeyHolders[sc] |= static_cast<uint8_t>(1u << source);
+    Input.KeyHolders[sc] |= static_cast<uint8_t>(1u << source);
     input_key_down(sc);
 }
 
 void source_key_up(int source, int sc) {
     if (sc <= 0 || sc > 255 || source < 0 || source >= KeySourceCount) return;
-    KeyHolders[sc] &= static_cast<uint8_t>(~(1u << source));
+    Input.KeyHolders[sc] &= static_cast<uint8_t>(~(1u << source));
     // NOTE: a release nobody held still releases, as a key-up always did.
-    if (KeyHolders[sc] == 0) input_key_up(sc);
+    if (Input.KeyHolders[sc] == 0) input_key_up(sc);
 }
 
 // The ray through a click follows the projection the click was made under.
@@ -87,7 +81,7 @@ static float ray_y(int y) {
 }
 
 void input_click(int x, int y) {
-    if (!InputDevicesDetached) click_event(x, y, ray_x(x), ray_y(y));
+    if (!Input.DevicesDetached) click_event(x, y, ray_x(x), ray_y(y));
 }
 
 void input_apply_event(const ReplayEvent& e) {
@@ -106,8 +100,8 @@ void input_apply_event(const ReplayEvent& e) {
 }
 
 void show_cursor(uint8_t flag) {
-    if (flag == CursorShown) return;
-    CursorShown = flag;
+    if (flag == Input.CursorShown) return;
+    Input.CursorShown = flag;
 }
 
 namespace {

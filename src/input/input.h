@@ -9,9 +9,7 @@
 
 namespace bb {
 
-extern InputStateRecord InputState;
 // The last cursor visibility asked for; the platform applies it.
-extern uint8_t CursorShown;
 
 // What the devices deliver (keyboard, mouse, any later device); the click's
 // ray follows the projection in use.
@@ -39,12 +37,9 @@ void input_apply_event(const ReplayEvent& event);
 // their Tick not yet set: the loop stamps them with the tick they reach, for
 // the recording and the instant replay. Events that change nothing (a key's
 // auto-repeat while it is still latched) are left out. A click carries its ray.
-extern std::vector<ReplayEvent> DeliveredInputEvents;
 
 // While a recording drives InputState the devices are detached: their keys
 // and clicks are dropped, but an Escape key press, which sets DetachedEscape.
-extern bool InputDevicesDetached;
-extern int32_t DetachedEscape;
 void show_cursor(uint8_t flag);
 
 // PC set-1 scan code of a USB HID keyboard usage (the numbering SDL's

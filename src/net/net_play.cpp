@@ -7,9 +7,11 @@
 #include "game/version.h"
 #include "game/world.h"
 #include "input/input.h"
+#include "input/input_devices.h"
 #include "net/net_input_log.h"
 #include "net/net_session.h"
 #include "output/debug_log.h"
+#include "output/run_output.h"
 #include "output/run_report.h"
 #include "output/screenshots.h"
 #include "output/tick_events.h"
@@ -157,7 +159,7 @@ static FILE* open_session_log(const NetPlayOptions& options, std::string& path) 
 int run_session(World& world, const NetPlayOptions& options, bool windowed, int64_t& ticks_run) {
     auto link = std::make_unique<SessionLink>();
     NetSession& s = link->Session;
-    SceneName = start_named_scene(world, InputState, "bout", true);
+    RunOutput.SceneName = start_named_scene(world, Input.State, "bout", true);
     deliver_tick_events(world);
     int64_t limit = options.Ticks > 0 ? std::min<int64_t>(options.Ticks, MaxSessionTick) : 0;
     session_init(s, options.Host ? SessionHost : SessionJoiner, session_versions(), world,
@@ -197,18 +199,18 @@ int run_session(World& world, const NetPlayOptions& options, bool windowed, int6
             if (step) {
                 if (int64_t tick = session_wanted_local_tick(s)) {
                     apply_input_events(tick);
-                    session_add_local(s, input_bits_from_keys(InputState));
-                    InputState.KeyPressed[ScanSpace] = 0;
+                    session_add_local(s, input_bits_from_keys(Input.State));
+                    Input.State.KeyPressed[ScanSpace] = 0;
                 }
             }
-            if (InputState.EscapeRequested) {
-                InputState.EscapeRequested = 0;
+            if (Input.State.EscapeRequested) {
+                Input.State.EscapeRequested = 0;
                 session_quit(s);
                 break;
             }
             auto start = std::chrono::steady_clock::now();
             TimelineStep st = session_step(s, step);
-            TickSeconds +=
+            RunOutput.TickSeconds +=
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             if (st.NewTick)
                 deliver_tick_events(world);
@@ -224,9 +226,9 @@ int run_session(World& world, const NetPlayOptions& options, bool windowed, int6
             }
         }
         // The keys reached the session as bits; nothing records them.
-        DeliveredInputEvents.clear();
-        if (InputState.EscapeRequested && s.Phase != SessionPlaying) {
-            InputState.EscapeRequested = 0;
+        Input.DeliveredEvents.clear();
+        if (Input.State.EscapeRequested && s.Phase != SessionPlaying) {
+            Input.State.EscapeRequested = 0;
             session_quit(s);
         }
         session_flush(s, clock_ms());

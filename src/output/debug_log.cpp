@@ -1,4 +1,5 @@
 #include "output/debug_log.h"
+#include "output/run_output.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,8 +7,6 @@
 #include <sys/stat.h>
 
 namespace bb {
-
-static bool DebugLogStarted = false;
 
 std::string debug_log_path() {
     const char* state = std::getenv("XDG_STATE_HOME");
@@ -29,8 +28,8 @@ void debug_log(const char* text, int number) {
     if (!wanted || std::strcmp(wanted, "1") != 0) return;
     std::string path = debug_log_path();
     if (path.empty()) return;
-    if (!DebugLogStarted) {
-        DebugLogStarted = true;
+    if (!RunOutput.DebugLogStarted) {
+        RunOutput.DebugLogStarted = true;
         make_parent_folders(path);
         if (FILE* f = std::fopen(path.c_str(), "w")) std::fclose(f);
     }

@@ -1,13 +1,11 @@
 #include "output/frame_stats.h"
 
 #include "output/json_record.h"
+#include "output/run_output.h"
 
 #include <cstring>
 
 namespace bb {
-
-FrameTimes FrameProcessorTimes;
-FrameTimes FrameWallTimes;
 
 void reset_frame_times(FrameTimes& t) {
     std::memset(&t, 0, sizeof t);
@@ -50,10 +48,10 @@ std::string frame_stats_summary(int64_t ticks, int64_t dropped_ticks, const std:
     JsonRecord r;
     json_begin_object(r);
     json_int(r, "ticks", ticks);
-    json_int(r, "frames", FrameWallTimes.Frames);
+    json_int(r, "frames", RunOutput.FrameWallTimes.Frames);
     json_int(r, "dropped_ticks", dropped_ticks);
-    json_times(r, "frame_cpu_ms", FrameProcessorTimes);
-    json_times(r, "frame_wall_ms", FrameWallTimes);
+    json_times(r, "frame_cpu_ms", RunOutput.FrameProcessorTimes);
+    json_times(r, "frame_wall_ms", RunOutput.FrameWallTimes);
     if (!net_json.empty()) {
         json_key(r, "net");
         r.Text += net_json;

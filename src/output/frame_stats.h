@@ -14,8 +14,6 @@ struct FrameTimes {
     int64_t Frames;
 };
 
-extern FrameTimes FrameProcessorTimes; // processor time of the main thread in render_frame
-extern FrameTimes FrameWallTimes;      // wall time of render_frame, showing included
 
 void reset_frame_times(FrameTimes& t);
 void add_frame_time(FrameTimes& t, double seconds);

@@ -1,6 +1,7 @@
 #include "output/run_report.h"
 
 #include "game/world.h"
+#include "output/run_output.h"
 #include "render/lights.h"
 #include "render/renderer.h"
 
@@ -10,12 +11,6 @@
 #include <cstring>
 
 namespace bb {
-
-std::string SceneName;
-double TickSeconds = 0.0;
-static FILE* TraceFile = nullptr;
-static std::string TracePath;
-static int TraceErrno = 0; // the first write's failure, 0 while none failed
 
 static void json_vec3(JsonRecord& r, const char* key, Vec3 v) {
     json_begin_array(r, key);
@@ -65,10 +60,10 @@ static void json_wrestlers(JsonRecord& r, const BoutState& bout) {
 }
 
 bool open_trace(const std::string& path, std::string& error) {
-    TraceFile = std::fopen(path.c_str(), "w");
-    TracePath = path;
-    TraceErrno = 0;
-    if (!TraceFile) {
+    RunOutput.TraceFile = std::fopen(path.c_str(), "w");
+    RunOutput.TracePath = path;
+    RunOutput.TraceErrno = 0;
+    if (!RunOutput.TraceFile) {
         error = path + ": cannot be written: " + std::strerror(errno);
         return false;
     }
@@ -76,7 +71,7 @@ bool open_trace(const std::string& path, std::string& error) {
 }
 
 void trace_tick(const World& world, int64_t ticks_run) {
-    if (!TraceFile) return;
+    if (!RunOutput.TraceFile) return;
     const BoutState& bout = world.Bout;
     JsonRecord r;
     json_begin_object(r);
@@ -94,16 +89,16 @@ void trace_tick(const World& world, int64_t ticks_run) {
     json_end_object(r);
     // After the first failure the rest of the run writes nothing more; the
     // failure is reported when the trace closes.
-    if (TraceErrno == 0 && std::fprintf(TraceFile, "%s\n", r.Text.c_str()) < 0)
-        TraceErrno = errno ? errno : EIO;
+    if (RunOutput.TraceErrno == 0 && std::fprintf(RunOutput.TraceFile, "%s\n", r.Text.c_str()) < 0)
+        RunOutput.TraceErrno = errno ? errno : EIO;
 }
 
 bool close_trace(std::string& error) {
-    if (!TraceFile) return true;
-    if (std::fclose(TraceFile) != 0 && TraceErrno == 0) TraceErrno = errno ? errno : EIO;
-    TraceFile = nullptr;
-    if (TraceErrno == 0) return true;
-    error = "cannot write the trace '" + TracePath + "': " + std::strerror(TraceErrno);
+    if (!RunOutput.TraceFile) return true;
+    if (std::fclose(RunOutput.TraceFile) != 0 && RunOutput.TraceErrno == 0) RunOutput.TraceErrno = errno ? errno : EIO;
+    RunOutput.TraceFile = nullptr;
+    if (RunOutput.TraceErrno == 0) return true;
+    error = "cannot write the trace '" + RunOutput.TracePath + "': " + std::strerror(RunOutput.TraceErrno);
     return false;
 }
 
@@ -114,7 +109,7 @@ std::string headless_summary(const World& world, int64_t ticks_run) {
     json_begin_object(r);
     json_int(r, "ticks", ticks_run);
     json_int(r, "tick_count", bout.TickCount);
-    json_string(r, "scene", SceneName);
+    json_string(r, "scene", RunOutput.SceneName);
     json_int(r, "game_state", bout.GameState);
     json_int(r, "bodies", physics.BodyCount);
     int removed = 0;
@@ -140,7 +135,7 @@ std::string headless_summary(const World& world, int64_t ticks_run) {
     char hash[17];
     std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(world_hash(world)));
     json_string(r, "world_hash", hash);
-    json_float(r, "sim_us_per_tick", ticks_run ? TickSeconds * 1e6 / ticks_run : 0.0);
+    json_float(r, "sim_us_per_tick", ticks_run ? RunOutput.TickSeconds * 1e6 / ticks_run : 0.0);
     json_end_object(r);
     return r.Text;
 }

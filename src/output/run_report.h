@@ -28,10 +28,6 @@ void trace_tick(const World& world, int64_t ticks_run);
 // write or the close failed (a full disk shows only then).
 bool close_trace(std::string& error);
 
-// The scene the run started in, for the summary.
-extern std::string SceneName;
-// Wall time spent in game ticks, for the summary's mean.
-extern double TickSeconds;
 
 // The one-line JSON summary of a run of ticks_run ticks.
 std::string headless_summary(const World& world, int64_t ticks_run);

@@ -2,6 +2,7 @@
 
 #include "output/frame_stats.h"
 #include "output/png_file.h"
+#include "output/run_output.h"
 #include "render/projection.h"
 #include "render/render_frame.h"
 #include "render/renderer.h"
@@ -12,17 +13,16 @@
 
 namespace bb {
 
-std::vector<ScreenshotRequest> PendingScreenshots;
 
 bool screenshot_due(int64_t ticks_run) {
-    for (const ScreenshotRequest& r : PendingScreenshots)
+    for (const ScreenshotRequest& r : RunOutput.PendingScreenshots)
         if (r.Tick <= ticks_run) return true;
     return false;
 }
 
 int64_t earliest_screenshot_tick() {
     int64_t earliest = -1;
-    for (const ScreenshotRequest& r : PendingScreenshots)
+    for (const ScreenshotRequest& r : RunOutput.PendingScreenshots)
         if (earliest < 0 || r.Tick < earliest) earliest = r.Tick;
     return earliest;
 }
@@ -31,7 +31,7 @@ bool write_due_screenshots(int64_t ticks_run, const uint8_t* rgba, int width, in
                            std::string& error) {
     bool ok = true;
     std::vector<ScreenshotRequest> later;
-    for (const ScreenshotRequest& r : PendingScreenshots) {
+    for (const ScreenshotRequest& r : RunOutput.PendingScreenshots) {
         if (r.Tick > ticks_run) {
             later.push_back(r);
             continue;
@@ -42,7 +42,7 @@ bool write_due_screenshots(int64_t ticks_run, const uint8_t* rgba, int width, in
             ok = false;
         }
     }
-    PendingScreenshots = later;
+    RunOutput.PendingScreenshots = later;
     return ok;
 }
 
@@ -58,8 +58,8 @@ bool draw_frame_and_screenshots(const World& world, int64_t ticks_run) {
     double processor = thread_processor_seconds();
     auto wall = std::chrono::steady_clock::now();
     render_frame(world);
-    add_frame_time(FrameProcessorTimes, thread_processor_seconds() - processor);
-    add_frame_time(FrameWallTimes,
+    add_frame_time(RunOutput.FrameProcessorTimes, thread_processor_seconds() - processor);
+    add_frame_time(RunOutput.FrameWallTimes,
                    std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count());
     std::string error;
     if (capture && !write_due_screenshots(ticks_run, Renderer.CapturedFrame.data(), Renderer.CurrentProjection.Width,

@@ -13,8 +13,6 @@ struct ScreenshotRequest {
     std::string File; // PNG file
 };
 
-// The requests still to write.
-extern std::vector<ScreenshotRequest> PendingScreenshots;
 
 // True when a request's tick has been reached after ticks_run ticks.
 bool screenshot_due(int64_t ticks_run);

@@ -3,6 +3,7 @@
 #include "platform/gamepad_sdl.h"
 
 #include "input/gamepad.h"
+#include "input/input_devices.h"
 #include "platform/platform.h"
 #include "platform/platform_state.h"
 
@@ -43,7 +44,7 @@ static uint32_t pad_button_of(int button) {
 
 static int slot_of(SDL_JoystickID id) {
     for (int k = 0; k < PadSlotCount; k++)
-        if (PadSlots[k].Id == id) return k;
+        if (Input.PadSlots[k].Id == id) return k;
     return -1;
 }
 
@@ -104,7 +105,7 @@ bool platform_open_gamepads(std::string& error) {
 void platform_close_gamepads() {
     if (!Platform.GamepadsOpen) return;
     for (int k = 0; k < PadSlotCount; k++)
-        if (PadSlots[k].Id >= 0) close_pad(PadSlots[k].Id);
+        if (Input.PadSlots[k].Id >= 0) close_pad(Input.PadSlots[k].Id);
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     Platform.GamepadsOpen = false;
 }

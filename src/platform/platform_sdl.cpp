@@ -2,6 +2,7 @@
 
 #include "input/gamepad.h"
 #include "input/input.h"
+#include "input/input_devices.h"
 #include "platform/audio.h"
 #include "platform/gamepad_sdl.h"
 #include "platform/platform_state.h"
@@ -219,9 +220,9 @@ void platform_pump_messages() {
         }
     }
     platform_audio_keep_time();
-    if (CursorShown != Platform.AppliedCursor) {
-        Platform.AppliedCursor = CursorShown;
-        SDL_ShowCursor(CursorShown ? SDL_ENABLE : SDL_DISABLE);
+    if (Input.CursorShown != Platform.AppliedCursor) {
+        Platform.AppliedCursor = Input.CursorShown;
+        SDL_ShowCursor(Input.CursorShown ? SDL_ENABLE : SDL_DISABLE);
     }
 }
 

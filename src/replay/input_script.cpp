@@ -2,6 +2,7 @@
 
 #include "input/input.h"
 #include "replay/replay_file.h"
+#include "replay/replay_state.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,18 +18,13 @@ namespace {
 // eating the memory. A million events take a fraction of it.
 constexpr size_t MaxScriptBytes = size_t(64) << 20;
 
-std::vector<ReplayEvent> ScriptEvents;
-size_t NextEvent = 0;
-int64_t ScriptEnd = -1;
-int64_t ScriptLastTick = -1;
-
 } // namespace
 
 void clear_input_script() {
-    ScriptEvents.clear();
-    NextEvent = 0;
-    ScriptEnd = -1;
-    ScriptLastTick = -1;
+    Replaying.ScriptEvents.clear();
+    Replaying.NextEvent = 0;
+    Replaying.ScriptEnd = -1;
+    Replaying.ScriptLastTick = -1;
 }
 
 bool parse_input_script(const std::string& text, const std::string& name, std::string& error) {
@@ -53,13 +49,13 @@ bool parse_input_script(const std::string& text, const std::string& name, std::s
             break;
         }
         if (e.Kind == ReplayEnd) {
-            if (ScriptEnd < 0 || e.Tick < ScriptEnd) ScriptEnd = e.Tick;
+            if (Replaying.ScriptEnd < 0 || e.Tick < Replaying.ScriptEnd) Replaying.ScriptEnd = e.Tick;
         } else {
-            ScriptEvents.push_back(e);
+            Replaying.ScriptEvents.push_back(e);
         }
-        if (e.Tick > ScriptLastTick) ScriptLastTick = e.Tick;
+        if (e.Tick > Replaying.ScriptLastTick) Replaying.ScriptLastTick = e.Tick;
     }
-    std::stable_sort(ScriptEvents.begin(), ScriptEvents.end(),
+    std::stable_sort(Replaying.ScriptEvents.begin(), Replaying.ScriptEvents.end(),
                      [](const ReplayEvent& a, const ReplayEvent& b) { return a.Tick < b.Tick; });
     return true;
 }
@@ -99,8 +95,8 @@ bool load_input_script(const std::string& path, std::string& error) {
 
 bool apply_input_events(int64_t tick) {
     bool undrawn = false;
-    for (; NextEvent < ScriptEvents.size() && ScriptEvents[NextEvent].Tick <= tick; NextEvent++) {
-        const ReplayEvent& e = ScriptEvents[NextEvent];
+    for (; Replaying.NextEvent < Replaying.ScriptEvents.size() && Replaying.ScriptEvents[Replaying.NextEvent].Tick <= tick; Replaying.NextEvent++) {
+        const ReplayEvent& e = Replaying.ScriptEvents[Replaying.NextEvent];
         if (e.Kind == ReplayUndrawn)
             undrawn |= e.Tick == tick;
         else
@@ -110,11 +106,11 @@ bool apply_input_events(int64_t tick) {
 }
 
 int64_t input_script_end() {
-    return ScriptEnd;
+    return Replaying.ScriptEnd;
 }
 
 int64_t input_script_last_tick() {
-    return ScriptLastTick;
+    return Replaying.ScriptLastTick;
 }
 
 } // namespace bb

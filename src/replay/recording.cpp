@@ -1,6 +1,7 @@
 #include "replay/recording.h"
 
 #include "replay/input_script.h"
+#include "replay/replay_state.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -8,23 +9,19 @@
 
 namespace bb {
 
-static FILE* RecordFile = nullptr;
-static std::string RecordPath;
-static int RecordErrno = 0; // the first failed write's reason, 0 while none failed
-static bool RecordUnflushed = false;
 
 static void write_line(const char* text) {
-    if (!RecordFile || RecordErrno != 0) return;
-    if (std::fputs(text, RecordFile) < 0 || std::fputc('\n', RecordFile) < 0)
-        RecordErrno = errno ? errno : EIO;
-    RecordUnflushed = true;
+    if (!Replaying.RecordFile || Replaying.RecordErrno != 0) return;
+    if (std::fputs(text, Replaying.RecordFile) < 0 || std::fputc('\n', Replaying.RecordFile) < 0)
+        Replaying.RecordErrno = errno ? errno : EIO;
+    Replaying.RecordUnflushed = true;
 }
 
 bool start_recording(const std::string& path, const ReplayHeader& header, std::string& error) {
-    RecordFile = std::fopen(path.c_str(), "w");
-    RecordPath = path;
-    RecordErrno = 0;
-    if (!RecordFile) {
+    Replaying.RecordFile = std::fopen(path.c_str(), "w");
+    Replaying.RecordPath = path;
+    Replaying.RecordErrno = 0;
+    if (!Replaying.RecordFile) {
         error = path + ": cannot be written: " + std::strerror(errno);
         return false;
     }
@@ -33,25 +30,25 @@ bool start_recording(const std::string& path, const ReplayHeader& header, std::s
 }
 
 void record_event(const ReplayEvent& event) {
-    if (!RecordFile) return;
+    if (!Replaying.RecordFile) return;
     char line[ReplayLineSize];
     replay_event_line(event, line);
     write_line(line);
 }
 
 void flush_recording() {
-    if (!RecordFile || !RecordUnflushed) return;
-    RecordUnflushed = false;
-    if (std::fflush(RecordFile) != 0 && RecordErrno == 0) RecordErrno = errno ? errno : EIO;
+    if (!Replaying.RecordFile || !Replaying.RecordUnflushed) return;
+    Replaying.RecordUnflushed = false;
+    if (std::fflush(Replaying.RecordFile) != 0 && Replaying.RecordErrno == 0) Replaying.RecordErrno = errno ? errno : EIO;
 }
 
 bool finish_recording(int64_t last_tick, std::string& error) {
-    if (!RecordFile) return true;
+    if (!Replaying.RecordFile) return true;
     record_event(ReplayEvent{last_tick, ReplayEnd, 0, 0, 0, 0, 0.0f, 0.0f});
-    if (std::fclose(RecordFile) != 0 && RecordErrno == 0) RecordErrno = errno ? errno : EIO;
-    RecordFile = nullptr;
-    if (RecordErrno == 0) return true;
-    error = "cannot write the recording '" + RecordPath + "': " + std::strerror(RecordErrno);
+    if (std::fclose(Replaying.RecordFile) != 0 && Replaying.RecordErrno == 0) Replaying.RecordErrno = errno ? errno : EIO;
+    Replaying.RecordFile = nullptr;
+    if (Replaying.RecordErrno == 0) return true;
+    error = "cannot write the recording '" + Replaying.RecordPath + "': " + std::strerror(Replaying.RecordErrno);
     return false;
 }
 

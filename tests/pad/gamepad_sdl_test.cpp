@@ -7,6 +7,8 @@
 #include "game/world.h"
 #include "input/gamepad.h"
 #include "input/input.h"
+#include "input/input_devices.h"
+#include "output/run_output.h"
 #include "output/run_report.h"
 #include "output/tick_events.h"
 #include "platform/platform.h"
@@ -100,7 +102,7 @@ struct PadRun : ::testing::Test {
         int fd = mkstemp(path);
         ASSERT_GE(fd, 0);
         close(fd);
-        TracePath = path;
+        RunOutput.TracePath = path;
     }
     void TearDown() override {
         for (int p = 0; p < MaxPads; p++) unplug(p);
@@ -109,8 +111,8 @@ struct PadRun : ::testing::Test {
         input_reset();
         pads_reset();
         clear_input_script();
-        TicksRun = 0;
-        std::remove(TracePath.c_str());
+        Loop.TicksRun = 0;
+        std::remove(RunOutput.TracePath.c_str());
     }
 
     void plug(int pad) {
@@ -162,10 +164,10 @@ struct PadRun : ::testing::Test {
         EXPECT_TRUE(parse_input_script(keys, "keys", error)) << error;
         std::vector<PadAction> actions = parse_pad_script(pads);
         input_reset();
-        TicksRun = 0;
-        EXPECT_TRUE(open_trace(TracePath, error)) << error;
+        Loop.TicksRun = 0;
+        EXPECT_TRUE(open_trace(RunOutput.TracePath, error)) << error;
         std::unique_ptr<World> world = new_world();
-        start_named_scene(*world, InputState, "bout", two_players);
+        start_named_scene(*world, Input.State, "bout", two_players);
         deliver_tick_events(*world);
         size_t next = 0;
         for (int64_t tick = 0; tick <= ticks; tick++) {
@@ -176,7 +178,7 @@ struct PadRun : ::testing::Test {
         }
         EXPECT_TRUE(close_trace(error)) << error;
         clear_input_script();
-        return read_text(TracePath);
+        return read_text(RunOutput.TracePath);
     }
 
     // The pads' run and the keys' run give the same trace, which is not that
@@ -199,8 +201,8 @@ TEST_F(PadRun, SDLSeesTheVirtualPadAsAGameController) {
     plug(0);
     plug(1);
     platform_pump_messages();
-    EXPECT_EQ(PadSlots[0].Id, SDL_JoystickInstanceID(Pads[0]));
-    EXPECT_EQ(PadSlots[1].Id, SDL_JoystickInstanceID(Pads[1]));
+    EXPECT_EQ(Input.PadSlots[0].Id, SDL_JoystickInstanceID(Pads[0]));
+    EXPECT_EQ(Input.PadSlots[1].Id, SDL_JoystickInstanceID(Pads[1]));
 }
 
 TEST_F(PadRun, StartWalkTurnAndPushesReachWrestlerZeroAsTheKeysDo) {

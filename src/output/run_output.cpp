@@ -1,0 +1,7 @@
+#include "output/run_output.h"
+
+namespace bb {
+
+RunOutputState RunOutput;
+
+} // namespace bb

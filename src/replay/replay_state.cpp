@@ -1,0 +1,7 @@
+#include "replay/replay_state.h"
+
+namespace bb {
+
+ReplayState Replaying;
+
+} // namespace bb
