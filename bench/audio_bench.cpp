@@ -2,6 +2,7 @@
 // first sample in the output of SDL's disk driver.
 #include "assets/song.h"
 #include "audio/audio_output.h"
+#include "audio/audio_state.h"
 #include "audio/mixer.h"
 #include "audio/module_loader.h"
 #include "audio/music_control.h"
@@ -30,9 +31,9 @@ static void BM_audio_callback_512(benchmark::State& state) {
     Module* m = load_module_from_memory(SongData, SongSize);
     mixer_open();
     player_start(*m, 6);
-    Mixer.CurrentModule = m;
+    Audio.Mixer.CurrentModule = m;
     do mix_block();
-    while (Mixer.WritePosition != 0);
+    while (Audio.Mixer.WritePosition != 0);
     audio_output_play_ring();
 
     sound_effects_reset();
@@ -61,7 +62,7 @@ static void BM_audio_callback_512(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     audio_output_release_ring();
     sound_effects_reset();
-    Mixer.CurrentModule = nullptr;
+    Audio.Mixer.CurrentModule = nullptr;
     free_module(m);
 }
 BENCHMARK(BM_audio_callback_512)->Arg(0)->Arg(32)->Unit(benchmark::kMicrosecond);
@@ -78,9 +79,9 @@ static void BM_effect_trigger_latency(benchmark::State& state) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     std::string error;
-    SoundOn = 1;
+    Audio.SoundOn = 1;
     // The file's frame 0 is the callback's first frame after the open.
-    const uint64_t base = AudioOutput.FramesOut.load();
+    const uint64_t base = Audio.Output.FramesOut.load();
     if (!platform_open_audio(error)) {
         state.SkipWithError(error.c_str());
         return;
@@ -109,7 +110,7 @@ static void BM_effect_trigger_latency(benchmark::State& state) {
         // the device period each time.
         std::this_thread::sleep_for(std::chrono::milliseconds(400 + (i++ * 7) % 12));
         first_sound();
-        const long played = long(AudioOutput.FramesOut.load() - base) - 512;
+        const long played = long(Audio.Output.FramesOut.load() - base) - 512;
         play_sound_effect(6, 1.0f, 1.0f, 0);
         long at;
         while ((at = first_sound()) < 0)
@@ -133,12 +134,12 @@ BENCHMARK(BM_effect_trigger_latency)
 // reloaded, the whole ring mixed and a new feeder started. No device: the
 // ring goes live without a callback reading it.
 static void BM_music_restart(benchmark::State& state) {
-    SoundOn = 1;
-    AudioOutput.DeviceOpen = 1;
+    Audio.SoundOn = 1;
+    Audio.Output.DeviceOpen = 1;
     music_start();
     int i = 0;
     for (auto _ : state) music_restart(i++ % 2 ? 6 : 9);
     music_stop();
-    AudioOutput.DeviceOpen = 0;
+    Audio.Output.DeviceOpen = 0;
 }
 BENCHMARK(BM_music_restart)->Unit(benchmark::kMillisecond);

@@ -1,4 +1,5 @@
 #include "assets/song.h"
+#include "audio/audio_state.h"
 #include "audio/mixer.h"
 #include "audio/module_loader.h"
 #include "audio/player.h"
@@ -17,7 +18,7 @@ static void BM_mix_block_song(benchmark::State& state) {
     }
     mixer_open();
     player_start(*m, static_cast<int>(state.range(0)));
-    Mixer.CurrentModule = m;
+    Audio.Mixer.CurrentModule = m;
     for (auto _ : state) mix_block();
     state.counters["realtime_x"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * BlockFrames / OutputRate,

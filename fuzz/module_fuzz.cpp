@@ -1,5 +1,6 @@
 // libFuzzer target: any bytes are loaded as a module; one that loads is
 // played for a few hundred ticks, mixed, and freed.
+#include "audio/audio_state.h"
 #include "audio/mixer.h"
 #include "audio/module_loader.h"
 #include "audio/player.h"
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!m) return 0;
     mixer_open();
     player_start(*m, static_cast<int>(size % m->SongLength));
-    Mixer.CurrentModule = m;
+    Audio.Mixer.CurrentModule = m;
     // Ticks with a short stretch of mixing after each keep a run quick; two
     // whole blocks mix as the game does.
     float frames[2 * 32];

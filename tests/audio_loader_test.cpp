@@ -1,3 +1,4 @@
+#include "audio/audio_state.h"
 #include "audio/memory_file.h"
 #include "audio/mixer.h"
 #include "audio/module_loader.h"
@@ -67,7 +68,7 @@ TEST(MemoryFile, CallbacksAreAllOrNothing) {
     register_file_callbacks(memory_file_open, memory_file_close, nullptr, memory_file_seek,
                             memory_file_tell);
     EXPECT_FALSE(file_callbacks_registered());
-    EXPECT_EQ(FileCallbackSet.Open, nullptr);
+    EXPECT_EQ(Audio.FileCallbackSet.Open, nullptr);
     EXPECT_EQ(load_module("f.xm", nullptr), nullptr);
 }
 
@@ -103,7 +104,7 @@ TEST(Loader, ReadsHeaderPatternsAndInstruments) {
     EXPECT_EQ(s.Bits, 16);
     EXPECT_EQ(s.Data[0], 8000);
     EXPECT_EQ(s.Data[63], -8000);
-    for (int i = 1; i < 16; i++) EXPECT_EQ(m->Instruments[0].Samples[i], &EmptySample);
+    for (int i = 1; i < 16; i++) EXPECT_EQ(m->Instruments[0].Samples[i], &Audio.EmptySample);
     EXPECT_TRUE(free_module(m));
     EXPECT_FALSE(free_module(nullptr));
 }
@@ -220,7 +221,7 @@ TEST(Loader, InstrumentWithoutSamplesUsesTheEmptySample) {
     Module* m = load(xm::write_xm(song));
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->Instruments[0].SampleCount, 0);
-    for (const Sample* s : m->Instruments[0].Samples) EXPECT_EQ(s, &EmptySample);
+    for (const Sample* s : m->Instruments[0].Samples) EXPECT_EQ(s, &Audio.EmptySample);
     EXPECT_EQ(m->Instruments[1].Samples[0]->Length, 64u); // the next one still reads
     free_module(m);
 }
@@ -329,11 +330,11 @@ TEST(Loader, FreeingStopsVoicesOnItsSamples) {
     Module* m = load(xm::write_xm(small_song()));
     ASSERT_NE(m, nullptr);
     mixer_open();
-    MixerVoices[5].Sample = m->Instruments[0].Samples[0];
-    MixerVoices[6].Sample = &EmptySample;
-    Mixer.CurrentModule = m;
+    Audio.MixerVoices[5].Sample = m->Instruments[0].Samples[0];
+    Audio.MixerVoices[6].Sample = &Audio.EmptySample;
+    Audio.Mixer.CurrentModule = m;
     EXPECT_TRUE(free_module(m));
-    EXPECT_EQ(MixerVoices[5].Sample, nullptr);
-    EXPECT_EQ(MixerVoices[6].Sample, &EmptySample);
-    EXPECT_EQ(Mixer.CurrentModule, nullptr);
+    EXPECT_EQ(Audio.MixerVoices[5].Sample, nullptr);
+    EXPECT_EQ(Audio.MixerVoices[6].Sample, &Audio.EmptySample);
+    EXPECT_EQ(Audio.Mixer.CurrentModule, nullptr);
 }

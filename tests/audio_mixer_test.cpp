@@ -1,3 +1,4 @@
+#include "audio/audio_state.h"
 #include "audio/mixer.h"
 #include "audio/module_loader.h"
 #include "audio/player.h"
@@ -34,7 +35,7 @@ struct OwnedSample {
 
 MixerVoice& start_voice(const Sample& s, double step, int left, int right) {
     mixer_open();
-    MixerVoice& v = MixerVoices[0];
+    MixerVoice& v = Audio.MixerVoices[0];
     v.Sample = &s;
     const uint64_t fixed = static_cast<uint64_t>(step * 4294967296.0);
     v.StepInteger = static_cast<uint32_t>(fixed >> 32);
@@ -55,8 +56,8 @@ TEST(Mixer, GainChangeRampsLinearlyOver128Frames) {
         EXPECT_NEAR(out[2 * k], 10000.0f * k * 127.0f / 255.0f / 128.0f, 0.05f) << k;
     for (int k = 128; k < 300; k++) EXPECT_FLOAT_EQ(out[2 * k], 10000.0f * 127.0f / 255.0f) << k;
     for (int k = 0; k < 300; k++) EXPECT_EQ(out[2 * k + 1], 0.0f);
-    EXPECT_EQ(MixerVoices[0].RampLeft, 127 * 256);
-    EXPECT_EQ(MixerVoices[0].RampCount, 0);
+    EXPECT_EQ(Audio.MixerVoices[0].RampLeft, 127 * 256);
+    EXPECT_EQ(Audio.MixerVoices[0].RampCount, 0);
 
     // Mixed in pieces, the ramp is the same.
     start_voice(s.S, 1.0, 127, 0);
@@ -150,17 +151,17 @@ TEST(Mixer, ATickInsideABlockSplitsIt) {
     ASSERT_NE(m, nullptr);
     mixer_open();
     player_start(*m, 0);
-    Mixer.CurrentModule = m;
+    Audio.Mixer.CurrentModule = m;
     mix_block();
     EXPECT_EQ(m->SamplesLeft, 2 * 689 - BlockFrames);
-    const float* f = MixBuffer;
+    const float* f = Audio.MixBuffer;
     const float steady = f[2 * 200];
     EXPECT_GT(steady, 0.0f);
     for (int k = 128; k < 689; k++) ASSERT_EQ(f[2 * k], steady) << k;
     EXPECT_NEAR(f[2 * 689], steady, 0.01f); // the ramp down starts from the old gain
     for (int k = 690; k < 689 + 128; k++) ASSERT_LT(f[2 * k], f[2 * (k - 1)]) << k;
     for (int k = 689 + 128; k < BlockFrames; k++) ASSERT_EQ(f[2 * k], 0.0f) << k;
-    EXPECT_EQ(MixRing[2 * 200], static_cast<int16_t>(std::lround(steady)));
-    EXPECT_EQ(Mixer.WritePosition, 1);
+    EXPECT_EQ(Audio.MixRing[2 * 200], static_cast<int16_t>(std::lround(steady)));
+    EXPECT_EQ(Audio.Mixer.WritePosition, 1);
     free_module(m);
 }

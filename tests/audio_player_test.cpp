@@ -1,3 +1,4 @@
+#include "audio/audio_state.h"
 #include "audio/mixer.h"
 #include "audio/module_loader.h"
 #include "audio/player.h"
@@ -32,11 +33,11 @@ struct Playing {
         if (!M) throw std::runtime_error("fixture does not load");
         mixer_open();
         player_start(*M, position);
-        Mixer.CurrentModule = M;
+        Audio.Mixer.CurrentModule = M;
     }
     ~Playing() { free_module(M); }
     Channel& ch() { return M->Channels[0]; }
-    MixerVoice& voice() { return MixerVoices[M->Channels[0].Voice]; }
+    MixerVoice& voice() { return Audio.MixerVoices[M->Channels[0].Voice]; }
     void ticks(int n) {
         for (int i = 0; i < n; i++) player_tick(*M);
     }
@@ -162,7 +163,7 @@ TEST(Player, Retrigger) {
     p.ticks(1); // tick 5
     EXPECT_EQ(p.ch().Volume, 33);
     EXPECT_EQ(p.ch().Voice, 32); // the old note ramps out on voice 0
-    EXPECT_EQ(MixerVoices[0].Left, 0);
+    EXPECT_EQ(Audio.MixerVoices[0].Left, 0);
     p.ticks(2 + 6); // R00 on the next row remembers 9, 5
     EXPECT_EQ(p.ch().Volume, 34);
     EXPECT_EQ(p.ch().Voice, 0);
@@ -194,7 +195,7 @@ TEST(Player, SampleOffset) {
     Playing p(song_of({{C4, 1, 0, 0x9, 0x02}, {C4, 1, 0, 0x9, 0x10}}));
     p.ticks(1);
     EXPECT_EQ(p.voice().Position, 512u);
-    MixerVoices[p.ch().Voice].Position = 700;
+    Audio.MixerVoices[p.ch().Voice].Position = 700;
     p.ticks(8); // 4096 is past the sample: no new note, the old one restarts
     EXPECT_EQ(p.voice().Position, 0u);
 }
@@ -229,7 +230,7 @@ TEST(Player, KeyOff) {
 TEST(Player, AnInstrumentWithoutSamplesIsSilent) {
     Playing p(song_of({{C4, 2, 0x40}}));
     for (int i = 0; i < 3; i++) mix_block();
-    for (int i = 0; i < 3 * BlockFrames * 2; i++) ASSERT_EQ(MixRing[i], 0) << i;
+    for (int i = 0; i < 3 * BlockFrames * 2; i++) ASSERT_EQ(Audio.MixRing[i], 0) << i;
     EXPECT_EQ(p.voice().Sample, nullptr);
 }
 

@@ -1,6 +1,7 @@
 // The instant replay as the loop runs it: R on the result screen, the keys
 // during a replay, what it plays and what it leaves.
 #include "app/main_loop.h"
+#include "audio/audio_state.h"
 #include "audio/music_control.h"
 #include "audio/sound_effects.h"
 #include "game/game_flow.h"
@@ -73,9 +74,9 @@ TEST_F(InstantReplayTest, PlaysTheBoutFromItsStartThenTheResultScreenComesBack) 
     WorldSnapshot result;
     save_world(world, result);
 
-    int32_t music = MusicStartPosition;
-    MusicStartPosition = 3;
-    int64_t sounds = SoundTriggerCount;
+    int32_t music = Audio.MusicStartPosition;
+    Audio.MusicStartPosition = 3;
+    int64_t sounds = SoundEffects.TriggerCount;
     press(ScanR);
     run_tick(world, 1);
     ASSERT_TRUE(instant_replay_playing());
@@ -94,9 +95,9 @@ TEST_F(InstantReplayTest, PlaysTheBoutFromItsStartThenTheResultScreenComesBack) 
     EXPECT_TRUE(decided_again) << "the replayed bout is decided at the tick the bout was";
     EXPECT_EQ(replayed, decided - started + InstantReplayTail);
     // Its impacts sounded; its music cue at the decision did not restart the music.
-    EXPECT_GT(SoundTriggerCount, sounds);
-    EXPECT_EQ(MusicStartPosition, 3);
-    MusicStartPosition = music;
+    EXPECT_GT(SoundEffects.TriggerCount, sounds);
+    EXPECT_EQ(Audio.MusicStartPosition, 3);
+    Audio.MusicStartPosition = music;
 
     // The tick that ended the replay ran the live world on from the result screen.
     std::unique_ptr<World> reference = new_world();

@@ -1,4 +1,5 @@
 #include "app/main_loop.h"
+#include "audio/audio_state.h"
 #include "audio/music_control.h"
 #include "audio/sound_effects.h"
 #include "game/game_flow.h"
@@ -133,28 +134,28 @@ TEST_F(LoopFixture, DrawingTickAsksForAFrame) {
 
 // Sounds and the music cue a tick asks for reach the audio side once, after it.
 TEST_F(LoopFixture, TickEventsAreDeliveredOnce) {
-    int32_t music_position = MusicStartPosition;
+    int32_t music_position = Audio.MusicStartPosition;
     queue_sound(world.Physics, 5, 1.0f, 0.75f, 2);
     queue_sound(world.Physics, 3, 1.5f, 0.5f, 0);
     world.Bout.MusicCue = 9;
-    int64_t before = SoundTriggerCount;
+    int64_t before = SoundEffects.TriggerCount;
     deliver_tick_events(world);
-    ASSERT_EQ(SoundTriggerCount - before, 2);
-    const SoundTrigger& first = RecentSoundTriggers[before % RecentSoundTriggerCount];
-    const SoundTrigger& second = RecentSoundTriggers[(before + 1) % RecentSoundTriggerCount];
+    ASSERT_EQ(SoundEffects.TriggerCount - before, 2);
+    const SoundTrigger& first = SoundEffects.RecentTriggers[before % RecentSoundTriggerCount];
+    const SoundTrigger& second = SoundEffects.RecentTriggers[(before + 1) % RecentSoundTriggerCount];
     EXPECT_EQ(first.Effect, 5);
     EXPECT_EQ(first.VoiceId, 2);
     EXPECT_EQ(second.Effect, 3);
     EXPECT_EQ(second.Frequency, 1.5f);
     EXPECT_EQ(second.Volume, 0.5f);
-    EXPECT_EQ(MusicStartPosition, 9); // no music running: remembered for its start
+    EXPECT_EQ(Audio.MusicStartPosition, 9); // no music running: remembered for its start
     EXPECT_EQ(world.Physics.SoundCount, 0);
     EXPECT_EQ(world.Bout.MusicCue, -1);
-    MusicStartPosition = 3;
+    Audio.MusicStartPosition = 3;
     deliver_tick_events(world);
-    EXPECT_EQ(SoundTriggerCount - before, 2);
-    EXPECT_EQ(MusicStartPosition, 3);
-    MusicStartPosition = music_position;
+    EXPECT_EQ(SoundEffects.TriggerCount - before, 2);
+    EXPECT_EQ(Audio.MusicStartPosition, 3);
+    Audio.MusicStartPosition = music_position;
 }
 
 // The lighting page's choice is the world's until the shell hands it to the

@@ -1,5 +1,6 @@
 #include "app/options.h"
 #include "audio/audio_output.h"
+#include "audio/audio_state.h"
 #include "render/device.h"
 #include "render/lights.h"
 #include "render/renderer.h"
@@ -216,21 +217,21 @@ TEST(CommandLine, LightsAndShadowsOverrideTheSettingsAfterTheUnderscore) {
 }
 
 TEST(CommandLine, NoSoundAndHeadlessTurnTheSoundOff) {
-    const int32_t sound = SoundOn;
+    const int32_t sound = Audio.SoundOn;
     for (auto args :
          {std::vector<const char*>{"--no-sound"}, std::vector<const char*>{"--headless"}}) {
         Options o;
         std::string error;
         ASSERT_EQ(parse(args, o, error), ParseOk) << error;
-        SoundOn = 1;
+        Audio.SoundOn = 1;
         apply_options_to_settings(o);
-        EXPECT_EQ(SoundOn, 0) << args[0];
+        EXPECT_EQ(Audio.SoundOn, 0) << args[0];
     }
     Options o;
-    SoundOn = 1;
+    Audio.SoundOn = 1;
     apply_options_to_settings(o);
-    EXPECT_EQ(SoundOn, 1);
-    SoundOn = sound;
+    EXPECT_EQ(Audio.SoundOn, 1);
+    Audio.SoundOn = sound;
 }
 
 // Modes that write a file and exit take none of a game run's options, and an

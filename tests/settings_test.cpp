@@ -1,5 +1,6 @@
 #include "app/options.h"
 #include "audio/audio_output.h"
+#include "audio/audio_state.h"
 #include "render/device.h"
 #include "render/lights.h"
 #include "render/renderer.h"
@@ -25,12 +26,12 @@ struct SettingsFixture : ::testing::Test {
     int32_t Saved[6];
     void SetUp() override {
         int32_t* g[] = {&Renderer.DisplayWidth, &Renderer.DisplayHeight, &Renderer.Windowed,
-                        &Renderer.LightCount,   &Renderer.ShadowsOn,     &SoundOn};
+                        &Renderer.LightCount,   &Renderer.ShadowsOn,     &Audio.SoundOn};
         for (int i = 0; i < 6; i++) Saved[i] = *g[i];
     }
     void TearDown() override {
         int32_t* g[] = {&Renderer.DisplayWidth, &Renderer.DisplayHeight, &Renderer.Windowed,
-                        &Renderer.LightCount,   &Renderer.ShadowsOn,     &SoundOn};
+                        &Renderer.LightCount,   &Renderer.ShadowsOn,     &Audio.SoundOn};
         for (int i = 0; i < 6; i++) *g[i] = Saved[i];
     }
 };
@@ -134,7 +135,7 @@ TEST_F(SettingsFixture, ApplyingTheChoices) {
         EXPECT_EQ(Renderer.Windowed, c.windowed) << c.what;
         EXPECT_EQ(Renderer.LightCount, c.lights) << c.what;
         EXPECT_EQ(Renderer.ShadowsOn, c.shadows) << c.what;
-        EXPECT_EQ(SoundOn, c.sound) << c.what;
+        EXPECT_EQ(Audio.SoundOn, c.sound) << c.what;
         EXPECT_EQ(r.DetailIndex, c.choices.DetailLine) << c.what;
         EXPECT_EQ(r.SoundIndex, c.choices.SoundLine) << c.what;
     }

@@ -1,4 +1,5 @@
 #include "assets/song.h"
+#include "audio/audio_state.h"
 #include "audio/mixer.h"
 #include "audio/module_loader.h"
 #include "audio/player.h"
@@ -18,7 +19,7 @@ struct SongPlaying {
         M = load_module_from_memory(SongData, SongSize);
         mixer_open();
         if (M) player_start(*M, position);
-        Mixer.CurrentModule = M;
+        Audio.Mixer.CurrentModule = M;
     }
     ~SongPlaying() { free_module(M); }
 };
@@ -31,8 +32,8 @@ struct Listening {
     uint64_t Hash = 1469598103934665603ull;
     void block() {
         const int16_t* b =
-            MixRing +
-            size_t((Mixer.WritePosition + RingBlockCount - 1) % RingBlockCount) * BlockFrames * 2;
+            Audio.MixRing +
+            size_t((Audio.Mixer.WritePosition + RingBlockCount - 1) % RingBlockCount) * BlockFrames * 2;
         for (int i = 0; i < 2 * BlockFrames; i++) {
             const int v = b[i];
             SumSquares += double(v) * v;

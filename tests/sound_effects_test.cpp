@@ -1,4 +1,5 @@
 #include "audio/audio_output.h"
+#include "audio/audio_state.h"
 #include "audio/effect_wave.h"
 #include "audio/mixer.h"
 #include "audio/music_control.h"
@@ -211,9 +212,9 @@ TEST_F(EffectPlay, SilentTriggersPlayNothing) {
     SoundEffects.Effects[3].Rate = 0; // an effect whose file was rejected
     EXPECT_EQ(play_sound_effect(3, 1.0f, 1.0f, 0), -1);
     SoundEffects.EffectsReady = 0; // sound off or no device
-    const int64_t before = SoundTriggerCount;
+    const int64_t before = SoundEffects.TriggerCount;
     EXPECT_EQ(play_sound_effect(2, 1.0f, 1.0f, 0), -1);
-    EXPECT_EQ(SoundTriggerCount, before + 1); // still recorded
+    EXPECT_EQ(SoundEffects.TriggerCount, before + 1); // still recorded
     mix(10);
     EXPECT_EQ(effect_voices_playing(), 0);
 }
@@ -235,17 +236,17 @@ TEST(RingPosition, TheDevicePositionWrapsAtTheRingsEnd) {
 
 TEST(RingPosition, TheFeederFollowsTheDeviceAcrossTheWrapWithoutAGap) {
     mixer_open(); // no module: the blocks are silent, the arithmetic is the same
-    MusicShared.Stop.store(0);
+    Audio.MusicShared.Stop.store(0);
     uint64_t played = 0;
     int mixed = 0;
     // A device that plays 512 frames a call, over two and a half ring cycles.
     for (int call = 0; call < 2 * RingFrames / 512 + 100; call++) {
         played += 512 * 4;
-        const int before = Mixer.WritePosition;
+        const int before = Audio.Mixer.WritePosition;
         const int n = feeder_catch_up(played);
         // Every block the device has passed is mixed once, in order, and the
         // write position stops at the block it plays.
-        EXPECT_EQ(Mixer.WritePosition, ring_block_at(played));
+        EXPECT_EQ(Audio.Mixer.WritePosition, ring_block_at(played));
         EXPECT_EQ(n, (ring_block_at(played) - before + RingBlockCount) % RingBlockCount);
         mixed += n;
     }

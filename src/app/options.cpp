@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include "audio/audio_output.h"
+#include "audio/audio_state.h"
 #include "render/device.h"
 #include "render/lights.h"
 #include "render/renderer.h"
@@ -405,7 +406,7 @@ void apply_options_to_settings(const Options& o) {
     }
     if (o.Lights) Renderer.LightCount = o.Lights;
     if (o.NoShadows) Renderer.ShadowsOn = 0;
-    if (o.NoSound || o.Headless) SoundOn = 0;
+    if (o.NoSound || o.Headless) Audio.SoundOn = 0;
     if (o.Fullscreen) {
         // The desktop's mode, filled in once the window is open.
         Renderer.Windowed = 0;

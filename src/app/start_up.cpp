@@ -3,6 +3,7 @@
 #include "app/demo_bouts.h"
 #include "app/main_loop.h"
 #include "audio/audio_output.h"
+#include "audio/audio_state.h"
 #include "audio/music_control.h"
 #include "audio/music_render.h"
 #include "audio/sound_effects.h"
@@ -38,7 +39,7 @@ NetPlayOptions net_play_options(const Options& o) {
 }
 
 void start_sound() {
-    if (!SoundOn) return;
+    if (!Audio.SoundOn) return;
     std::string error;
     if (!platform_open_audio(error)) {
         std::fprintf(stderr, "brawlbox: %s; playing on without sound\n", error.c_str());

@@ -34,9 +34,7 @@ struct AudioOutputShared {
     std::atomic<uint64_t> FramesOut{0}; // frames the callback has produced, for latency checks
 };
 
-extern AudioOutputShared AudioOutput;
-// 0 when the player chose no sound: no music and no effects are started.
-extern int32_t SoundOn;
+
 
 // The device callback: frames of 16-bit stereo, left first.
 void audio_output_fill(int16_t* out, int frames);

@@ -4,11 +4,24 @@
 
 namespace bb {
 
-const EffectFile EffectFiles[7] = {
-    {EffectWave2Data, EffectWave2Size}, {EffectWave1Data, EffectWave1Size},
-    {EffectWave2Data, EffectWave2Size}, {EffectWave3Data, EffectWave3Size},
-    {EffectWave4Data, EffectWave4Size}, {EffectWave5Data, EffectWave5Size},
-    {EffectWave6Data, EffectWave6Size},
-};
+EffectFile effect_file(int effect) {
+    switch (effect) {
+    case 0:
+    case 2:
+        return {EffectWave2Data, EffectWave2Size};
+    case 1:
+        return {EffectWave1Data, EffectWave1Size};
+    case 3:
+        return {EffectWave3Data, EffectWave3Size};
+    case 4:
+        return {EffectWave4Data, EffectWave4Size};
+    case 5:
+        return {EffectWave5Data, EffectWave5Size};
+    case 6:
+        return {EffectWave6Data, EffectWave6Size};
+    default:
+        return {nullptr, 0};
+    }
+}
 
 } // namespace bb

@@ -10,6 +10,7 @@ struct EffectFile {
     uint32_t Size;
 };
 
-extern const EffectFile EffectFiles[7];
+// Effect 0..6; no bytes for another number.
+EffectFile effect_file(int effect);
 
 } // namespace bb

@@ -1,40 +1,35 @@
 #include "audio/memory_file.h"
+#include "audio/audio_state.h"
 
 #include <cstring>
 
 namespace bb {
 
-FileCallbacks FileCallbackSet = {};
-MemoryFile TheMemoryFile = {};
-
-static const uint8_t* SourceBytes = nullptr;
-static uint32_t SourceSize = 0;
-
 void register_file_callbacks(FileOpen open, FileClose close, FileRead read, FileSeek seek,
                              FileTell tell) {
     if (!open || !close || !read || !seek || !tell) {
-        FileCallbackSet = {};
+        Audio.FileCallbackSet = {};
         return;
     }
-    FileCallbackSet = {open, close, read, seek, tell};
+    Audio.FileCallbackSet = {open, close, read, seek, tell};
 }
 
 bool file_callbacks_registered() {
-    const FileCallbacks& c = FileCallbackSet;
+    const FileCallbacks& c = Audio.FileCallbackSet;
     return c.Open && c.Close && c.Read && c.Seek && c.Tell;
 }
 
 void memory_file_use(const uint8_t* bytes, uint32_t size) {
-    SourceBytes = bytes;
-    SourceSize = bytes ? size : 0;
+    Audio.SourceBytes = bytes;
+    Audio.SourceSize = bytes ? size : 0;
 }
 
 FileHandle memory_file_open(const char*) {
-    if (!SourceBytes) return nullptr;
-    TheMemoryFile.Base = SourceBytes;
-    TheMemoryFile.Size = SourceSize;
-    TheMemoryFile.Position = 0;
-    return &TheMemoryFile;
+    if (!Audio.SourceBytes) return nullptr;
+    Audio.TheMemoryFile.Base = Audio.SourceBytes;
+    Audio.TheMemoryFile.Size = Audio.SourceSize;
+    Audio.TheMemoryFile.Position = 0;
+    return &Audio.TheMemoryFile;
 }
 
 void memory_file_close(FileHandle) {}

@@ -21,8 +21,6 @@ struct FileCallbacks {
     FileTell Tell;
 };
 
-// The callbacks in use; all five null until registered.
-extern FileCallbacks FileCallbackSet;
 
 // Installs the five together; if any is null, all five are cleared.
 void register_file_callbacks(FileOpen open, FileClose close, FileRead read, FileSeek seek,
@@ -35,7 +33,6 @@ struct MemoryFile {
     const uint8_t* Base; // the bytes
 };
 
-extern MemoryFile TheMemoryFile;
 
 // The bytes the memory file serves from its next open. The size is the real
 // size of the block, so a read never runs past it.

@@ -8,16 +8,12 @@
 // between segments.
 #include "audio/mixer.h"
 
+#include "audio/audio_state.h"
 #include "audio/player.h"
 
 #include <cstring>
 
 namespace bb {
-
-MixerVoice MixerVoices[VoiceCount];
-MixerState Mixer = {};
-alignas(16) int16_t MixRing[RingFrames * 2];
-alignas(16) float MixBuffer[RingFrames * 2];
 
 namespace {
 
@@ -185,17 +181,17 @@ void mix_voice(MixerVoice& v, float* out, int count) {
 
 void mixer_open() {
     for (int i = 0; i < VoiceCount; i++) {
-        MixerVoices[i] = {};
-        MixerVoices[i].Index = i;
-        MixerVoices[i].Direction = 1;
+        Audio.MixerVoices[i] = {};
+        Audio.MixerVoices[i].Index = i;
+        Audio.MixerVoices[i].Direction = 1;
     }
-    Mixer = {};
-    std::memset(MixRing, 0, sizeof MixRing);
+    Audio.Mixer = {};
+    std::memset(Audio.MixRing, 0, sizeof Audio.MixRing);
 }
 
 void mix_voices(float* frames, int count) {
     if (count <= 0) return;
-    for (MixerVoice& v : MixerVoices)
+    for (MixerVoice& v : Audio.MixerVoices)
         if (v.Sample) mix_voice(v, frames, count);
 }
 
@@ -212,9 +208,9 @@ void convert_block(int16_t* destination, const float* source, int frame_count) {
 }
 
 void mix_block() {
-    float* block = MixBuffer + size_t(Mixer.WritePosition) * BlockFrames * 2;
+    float* block = Audio.MixBuffer + size_t(Audio.Mixer.WritePosition) * BlockFrames * 2;
     std::memset(block, 0, sizeof(float) * BlockFrames * 2);
-    Module* m = Mixer.CurrentModule;
+    Module* m = Audio.Mixer.CurrentModule;
     if (!m) {
         mix_voices(block, BlockFrames);
     } else {
@@ -232,18 +228,18 @@ void mix_block() {
         }
         m->SamplesLeft = samples_left;
     }
-    convert_block(MixRing + size_t(Mixer.WritePosition) * BlockFrames * 2, block, BlockFrames);
-    Mixer.WritePosition = (Mixer.WritePosition + 1) % RingBlockCount;
+    convert_block(Audio.MixRing + size_t(Audio.Mixer.WritePosition) * BlockFrames * 2, block, BlockFrames);
+    Audio.Mixer.WritePosition = (Audio.Mixer.WritePosition + 1) % RingBlockCount;
 }
 
 void mixer_forget_module(const Module& module) {
-    for (MixerVoice& v : MixerVoices) {
-        if (!v.Sample || v.Sample == &EmptySample) continue;
+    for (MixerVoice& v : Audio.MixerVoices) {
+        if (!v.Sample || v.Sample == &Audio.EmptySample) continue;
         for (int i = 0; i < module.InstrumentCount; i++)
             for (const Sample* s : module.Instruments[i].Samples)
                 if (v.Sample == s) stop_voice(v);
     }
-    if (Mixer.CurrentModule == &module) Mixer.CurrentModule = nullptr;
+    if (Audio.Mixer.CurrentModule == &module) Audio.Mixer.CurrentModule = nullptr;
 }
 
 } // namespace bb

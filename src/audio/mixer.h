@@ -36,18 +36,12 @@ struct MixerVoice {
     int32_t RampCount;                 // frames left in the current ramp; 0 = none
 };
 
-extern MixerVoice MixerVoices[VoiceCount];
 
 struct MixerState {
     Module* CurrentModule; // whose player mix_block drives; null mixes the voices alone
     int32_t WritePosition; // next ring block to render, 0 .. RingBlockCount - 1
 };
 
-extern MixerState Mixer;
-// The output ring: RingFrames stereo frames, left first.
-extern int16_t MixRing[RingFrames * 2];
-// The float mix buffer; block b uses frames b * BlockFrames onwards.
-extern float MixBuffer[RingFrames * 2];
 
 // Clears every voice (keeping its index), the ring and the write position;
 // no module is current.

@@ -21,16 +21,14 @@ struct Sample {
     int8_t RelativeNote; // semitones added to every note
 };
 
-// The one sample with no data; every unused sample slot points at it.
-extern Sample EmptySample;
 
 constexpr int EnvelopeMaxPoints = 12;
 enum EnvelopeType : uint8_t { EnvelopeOn = 1, EnvelopeSustain = 2, EnvelopeLoop = 4 };
 
 struct Instrument {
     int32_t SampleCount; // 0-16
-    Sample* Samples[16]; // slots at and after SampleCount point at EmptySample
-    uint8_t Keymap[96];  // sample slot for each note; 16 or more plays EmptySample
+    Sample* Samples[16]; // slots at and after SampleCount point at Audio.EmptySample
+    uint8_t Keymap[96];  // sample slot for each note; 16 or more plays Audio.EmptySample
     uint16_t VolumePoints[EnvelopeMaxPoints][2];  // (tick, value 0-64); ticks rise
     uint16_t PanningPoints[EnvelopeMaxPoints][2]; // (tick, value 0-64); ticks rise
     uint8_t VolumePointCount;                     // 0-12

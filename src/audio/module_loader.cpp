@@ -1,5 +1,6 @@
 #include "audio/module_loader.h"
 
+#include "audio/audio_state.h"
 #include "audio/memory_file.h"
 #include "audio/mixer.h"
 
@@ -7,8 +8,6 @@
 #include <cstring>
 
 namespace bb {
-
-Sample EmptySample = {nullptr, 0, 0, 0, 0, 0, 128, 16, LoopNone, 0};
 
 namespace {
 
@@ -18,8 +17,6 @@ constexpr int MaxInstruments = 128;
 constexpr int MaxSamplesPerInstrument = 16;
 // Keeps mixer positions (32.32) well inside signed 64-bit arithmetic.
 constexpr uint32_t MaxSampleLength = uint32_t(1) << 28;
-// A packed pattern's size is a 16-bit field.
-uint8_t PackedBuffer[65536];
 
 // The open file and whether every read so far got all it asked for.
 struct Stream {
@@ -29,7 +26,7 @@ struct Stream {
 };
 
 void read_bytes(Stream& s, void* destination, uint32_t count) {
-    uint32_t got = FileCallbackSet.Read(destination, count, s.File);
+    uint32_t got = Audio.FileCallbackSet.Read(destination, count, s.File);
     if (got < count) {
         std::memset(static_cast<uint8_t*>(destination) + got, 0, count - got);
         s.Short = true;
@@ -55,7 +52,7 @@ uint32_t read_u32(Stream& s) {
 }
 
 uint32_t tell(Stream& s) {
-    return FileCallbackSet.Tell(s.File);
+    return Audio.FileCallbackSet.Tell(s.File);
 }
 
 // Moves to an absolute position; one past the end counts as a short read.
@@ -64,7 +61,7 @@ void seek_to(Stream& s, uint64_t position) {
         s.Short = true;
         position = s.Size;
     }
-    FileCallbackSet.Seek(s.File, static_cast<int32_t>(position), 0);
+    Audio.FileCallbackSet.Seek(s.File, static_cast<int32_t>(position), 0);
 }
 
 void skip(Stream& s, uint32_t count) {
@@ -79,7 +76,7 @@ void free_module_storage(Module* m) {
     if (m->Instruments) {
         for (int i = 0; i < m->InstrumentCount; i++) {
             for (Sample* s : m->Instruments[i].Samples) {
-                if (!s || s == &EmptySample) continue;
+                if (!s || s == &Audio.EmptySample) continue;
                 std::free(s->Data);
                 std::free(s);
             }
@@ -173,9 +170,9 @@ bool parse_patterns(Stream& s, Module& m, int stored_patterns) {
             static_cast<PatternCell*>(std::calloc(rows * channels, sizeof(PatternCell)));
         if (!pattern.Cells) return false;
         if (packed_size == 0) continue;
-        read_bytes(s, PackedBuffer, packed_size);
+        read_bytes(s, Audio.PackedBuffer, packed_size);
         if (s.Short) return false;
-        unpack_cells(PackedBuffer, packed_size, pattern.Cells, rows * channels);
+        unpack_cells(Audio.PackedBuffer, packed_size, pattern.Cells, rows * channels);
     }
     for (int p = stored_patterns; p < m.PatternSlotCount; p++) {
         Pattern& pattern = m.Patterns[p];
@@ -243,7 +240,7 @@ void read_sample_data(Stream& s, Sample& smp, bool sixteen_bit, SampleReader rea
 
 bool parse_instrument(Stream& s, Module& m, int number, SampleReader reader) {
     Instrument& ins = m.Instruments[number];
-    for (Sample*& slot : ins.Samples) slot = &EmptySample;
+    for (Sample*& slot : ins.Samples) slot = &Audio.EmptySample;
 
     uint64_t start = tell(s);
     uint64_t next = start + read_u32(s);
@@ -364,15 +361,15 @@ Module* load_module(const char* name, SampleReader sample_reader) {
     if (!file_callbacks_registered()) return nullptr;
     Module* m = static_cast<Module*>(std::calloc(1, sizeof(Module)));
     if (!m) return nullptr;
-    Stream s = {FileCallbackSet.Open(name), 0, false};
+    Stream s = {Audio.FileCallbackSet.Open(name), 0, false};
     if (!s.File) {
         std::free(m);
         return nullptr;
     }
-    FileCallbackSet.Seek(s.File, 0, 2);
-    s.Size = FileCallbackSet.Tell(s.File);
+    Audio.FileCallbackSet.Seek(s.File, 0, 2);
+    s.Size = Audio.FileCallbackSet.Tell(s.File);
     bool ok = parse(s, *m, sample_reader);
-    FileCallbackSet.Close(s.File);
+    Audio.FileCallbackSet.Close(s.File);
     if (!ok) {
         free_module_storage(m);
         return nullptr;

@@ -20,17 +20,10 @@ struct MusicFlags {
     std::atomic<int32_t> Done{1}; // 1 while no feeder runs
 };
 
-extern MusicFlags MusicShared;
 
-// The song position the next start plays from: 3 until a cue asks for
-// another before the music runs (a scene built before the output opens).
-extern int32_t MusicStartPosition;
 
-// Called on the feeder thread as it starts: the platform raises its priority
-// there where the system permits. May be null.
-extern void (*FeederThreadStartHook)();
 
-// Starts the music at MusicStartPosition. False, and silence, with sound off,
+// Starts the music at Audio.MusicStartPosition. False, and silence, with sound off,
 // no open output device or a song that does not load.
 bool music_start();
 // The cues: 3 menu, 6 bout or hidden part, 9 bout decided. With the music

@@ -1,6 +1,7 @@
 #include "audio/music_render.h"
 
 #include "assets/song.h"
+#include "audio/audio_state.h"
 #include "audio/mixer.h"
 #include "audio/module_loader.h"
 #include "audio/player.h"
@@ -29,14 +30,14 @@ RenderResult render_music(const char* path, int64_t position, double seconds, st
     }
     mixer_open();
     player_start(*module, static_cast<int>(position));
-    Mixer.CurrentModule = module;
+    Audio.Mixer.CurrentModule = module;
 
     uint64_t frames_left = static_cast<uint64_t>(std::llround(seconds * OutputRate));
     while (frames_left > 0 && !wav.Error) {
-        const int block = Mixer.WritePosition;
+        const int block = Audio.Mixer.WritePosition;
         mix_block();
         uint32_t n = frames_left < BlockFrames ? static_cast<uint32_t>(frames_left) : BlockFrames;
-        wav_write(wav, MixRing + size_t(block) * BlockFrames * 2, n);
+        wav_write(wav, Audio.MixRing + size_t(block) * BlockFrames * 2, n);
         frames_left -= n;
     }
     free_module(module);

@@ -3,6 +3,7 @@
 // 4608) playing a sample at 8363 Hz.
 #include "audio/player.h"
 
+#include "audio/audio_state.h"
 #include "audio/mixer.h"
 
 #include <cmath>
@@ -35,9 +36,9 @@ Lookup look_up(const Module& m, const Channel& ch) {
     if (ch.Instrument < m.InstrumentCount) {
         const Instrument& ins = m.Instruments[ch.Instrument];
         uint8_t slot = ins.Keymap[ch.Note];
-        return {&ins, slot < 16 ? ins.Samples[slot] : &EmptySample};
+        return {&ins, slot < 16 ? ins.Samples[slot] : &Audio.EmptySample};
     }
-    return {&ZeroInstrument, &EmptySample};
+    return {&ZeroInstrument, &Audio.EmptySample};
 }
 
 void reset_instrument(Channel& ch, const Sample& smp) {
@@ -252,7 +253,7 @@ void effect_tick0(Module& m, Channel& ch, const PatternCell& cell, const Sample&
             ch.Flags &= ~FlagTrigger;
             ch.Flags |= FlagRestart;
         } else {
-            MixerVoices[ch.Voice].StartOffset = offset;
+            Audio.MixerVoices[ch.Voice].StartOffset = offset;
         }
         break;
     }
@@ -375,7 +376,7 @@ void auto_vibrato(Channel& ch, const Instrument& ins) {
 }
 
 void update_voice(const Module& m, Channel& ch, const Sample& smp) {
-    MixerVoice* v = &MixerVoices[ch.Voice];
+    MixerVoice* v = &Audio.MixerVoices[ch.Voice];
     if (ch.Period + ch.PeriodDelta == 0) ch.Flags &= ~FlagFrequency;
 
     if (ch.Flags & FlagTrigger) {
@@ -383,13 +384,13 @@ void update_voice(const Module& m, Channel& ch, const Sample& smp) {
             // The old note ramps out on this voice; the new one starts on its
             // partner, which takes over everything else.
             const int partner = v->Index < 32 ? v->Index + 32 : v->Index - 32;
-            MixerVoices[partner] = *v;
-            MixerVoices[partner].Index = partner;
+            Audio.MixerVoices[partner] = *v;
+            Audio.MixerVoices[partner].Index = partner;
             v->Volume = 0;
             v->Left = 0;
             v->Right = 0;
             ch.Voice = partner;
-            v = &MixerVoices[partner];
+            v = &Audio.MixerVoices[partner];
         }
         v->Sample = &smp;
         v->Position = v->StartOffset < smp.LoopStart + smp.LoopLength ? v->StartOffset : 0;

@@ -9,63 +9,26 @@
 
 namespace bb {
 
-SoundTrigger RecentSoundTriggers[RecentSoundTriggerCount];
-int64_t SoundTriggerCount = 0;
-SoundEffectsState SoundEffects = {};
+SoundEffectsState SoundEffects;
 
 namespace {
 
-// The decoded samples, and one zero after the last for interpolation.
-// Written only while no play of the effect can be running.
-int16_t EffectPcm[EffectCount][EffectMaxSamples + 1];
-
-// Set by the callback to the generation of a play that ran to its end.
-std::atomic<uint32_t> SlotFinished[EffectCount][EffectSlotCount];
-
 enum CommandKind : uint8_t { CommandPlay, CommandStop };
-
-struct EffectCommand {
-    uint8_t Kind;
-    uint8_t Effect;
-    uint8_t Slot;
-    uint32_t Generation;
-    uint64_t Step; // 32.32 source samples per output frame
-    uint64_t End;  // 32.32 position just past the last sample
-    float Gain;
-};
-
-// Single producer (main thread), single consumer (audio callback).
-constexpr uint32_t QueueSize = 1024;
-EffectCommand Queue[QueueSize];
-std::atomic<uint32_t> QueueHead{0}; // next to write; only the producer stores it
-std::atomic<uint32_t> QueueTail{0}; // next to read; only the consumer stores it
+constexpr uint32_t QueueSize = EffectQueueSize;
 
 bool queue_push(const EffectCommand& c) {
-    const uint32_t head = QueueHead.load(std::memory_order_relaxed);
-    if (head - QueueTail.load(std::memory_order_acquire) >= QueueSize) return false;
-    Queue[head % QueueSize] = c;
-    QueueHead.store(head + 1, std::memory_order_release);
+    const uint32_t head = SoundEffects.QueueHead.load(std::memory_order_relaxed);
+    if (head - SoundEffects.QueueTail.load(std::memory_order_acquire) >= QueueSize) return false;
+    SoundEffects.Queue[head % QueueSize] = c;
+    SoundEffects.QueueHead.store(head + 1, std::memory_order_release);
     return true;
 }
-
-// The callback's voices, one per slot; touched only by the callback.
-struct EffectVoice {
-    uint32_t Generation;
-    uint8_t Active;
-    uint64_t Position; // 32.32 source samples
-    uint64_t Step;
-    uint64_t End;
-    float Gain;
-};
-
-EffectVoice Voices[EffectCount][EffectSlotCount];
-std::atomic<int> VoicesPlaying{0};
 
 bool slot_playing(int e, int i) {
     const SoundEffect& fx = SoundEffects.Effects[e];
     const uint32_t g = fx.SlotGeneration[i];
     return fx.SlotHeld[i] && g != 0 && fx.SlotStopped[i] != g &&
-           SlotFinished[e][i].load(std::memory_order_acquire) != g;
+           SoundEffects.SlotFinished[e][i].load(std::memory_order_acquire) != g;
 }
 
 void stop_slot(int e, int i) {
@@ -97,13 +60,13 @@ bool duplicate_into(int e, int i) {
 }
 
 void apply_command(const EffectCommand& c) {
-    EffectVoice& v = Voices[c.Effect][c.Slot];
+    EffectVoice& v = SoundEffects.Voices[c.Effect][c.Slot];
     if (c.Kind == CommandPlay) {
-        if (!v.Active) VoicesPlaying.fetch_add(1, std::memory_order_relaxed);
+        if (!v.Active) SoundEffects.VoicesPlaying.fetch_add(1, std::memory_order_relaxed);
         v = {c.Generation, 1, 0, c.Step, c.End, c.Gain};
     } else if (v.Active && v.Generation == c.Generation) {
         v.Active = 0;
-        VoicesPlaying.fetch_sub(1, std::memory_order_relaxed);
+        SoundEffects.VoicesPlaying.fetch_sub(1, std::memory_order_relaxed);
     }
 }
 
@@ -130,8 +93,8 @@ bool sound_effect_load(int effect, const int16_t* pcm, int sample_count, int rat
     if (effect < 0 || effect >= EffectCount || !pcm || sample_count <= 0 ||
         sample_count > EffectMaxSamples || rate < 1000 || rate > 192000)
         return false;
-    std::memcpy(EffectPcm[effect], pcm, sizeof(int16_t) * size_t(sample_count));
-    EffectPcm[effect][sample_count] = 0;
+    std::memcpy(SoundEffects.Pcm[effect], pcm, sizeof(int16_t) * size_t(sample_count));
+    SoundEffects.Pcm[effect][sample_count] = 0;
     SoundEffect& fx = SoundEffects.Effects[effect];
     fx.Rate = rate;
     fx.SampleCount = sample_count;
@@ -140,19 +103,24 @@ bool sound_effect_load(int effect, const int16_t* pcm, int sample_count, int rat
 }
 
 void sound_effects_reset() {
-    SoundEffects = {};
-    for (auto& effect : SlotFinished)
+    SoundEffectsState& s = SoundEffects;
+    std::memset(s.Effects, 0, sizeof s.Effects);
+    s.EffectsReady = 0;
+    std::memset(s.VoiceSlots, 0, sizeof s.VoiceSlots);
+    std::memset(s.DuplicateRing, 0, sizeof s.DuplicateRing);
+    s.DuplicateRead = s.DuplicateCount = 0;
+    for (auto& effect : SoundEffects.SlotFinished)
         for (auto& f : effect) f.store(0, std::memory_order_relaxed);
-    std::memset(Voices, 0, sizeof Voices);
-    VoicesPlaying.store(0);
-    QueueHead.store(0);
-    QueueTail.store(0);
+    std::memset(SoundEffects.Voices, 0, sizeof SoundEffects.Voices);
+    SoundEffects.VoicesPlaying.store(0);
+    SoundEffects.QueueHead.store(0);
+    SoundEffects.QueueTail.store(0);
 }
 
 int play_sound_effect(int effect, float frequency, float volume, int voice_id) {
-    RecentSoundTriggers[SoundTriggerCount % RecentSoundTriggerCount] =
+    SoundEffects.RecentTriggers[SoundEffects.TriggerCount % RecentSoundTriggerCount] =
         SoundTrigger{effect, frequency, volume, voice_id};
-    SoundTriggerCount++;
+    SoundEffects.TriggerCount++;
 
     SoundEffectsState& s = SoundEffects;
     if (voice_id < 0 || voice_id >= VoiceIdCount) voice_id = 0;
@@ -191,17 +159,17 @@ int play_sound_effect(int effect, float frequency, float volume, int voice_id) {
 }
 
 void mix_effect_voices(float* frames, int count) {
-    const uint32_t head = QueueHead.load(std::memory_order_acquire);
-    uint32_t tail = QueueTail.load(std::memory_order_relaxed);
-    for (; tail != head; tail++) apply_command(Queue[tail % QueueSize]);
-    QueueTail.store(tail, std::memory_order_release);
-    if (VoicesPlaying.load(std::memory_order_relaxed) == 0) return;
+    const uint32_t head = SoundEffects.QueueHead.load(std::memory_order_acquire);
+    uint32_t tail = SoundEffects.QueueTail.load(std::memory_order_relaxed);
+    for (; tail != head; tail++) apply_command(SoundEffects.Queue[tail % QueueSize]);
+    SoundEffects.QueueTail.store(tail, std::memory_order_release);
+    if (SoundEffects.VoicesPlaying.load(std::memory_order_relaxed) == 0) return;
 
     const float FractionScale = 1.0f / 4294967296.0f;
     for (int e = 0; e < EffectCount; e++) {
-        const int16_t* data = EffectPcm[e];
+        const int16_t* data = SoundEffects.Pcm[e];
         for (int i = 0; i < EffectSlotCount; i++) {
-            EffectVoice& v = Voices[e][i];
+            EffectVoice& v = SoundEffects.Voices[e][i];
             if (!v.Active) continue;
             // Frames until the position passes the last sample.
             const uint64_t left =
@@ -220,15 +188,15 @@ void mix_effect_voices(float* frames, int count) {
             v.Position = pos;
             if (n < count) {
                 v.Active = 0;
-                VoicesPlaying.fetch_sub(1, std::memory_order_relaxed);
-                SlotFinished[e][i].store(v.Generation, std::memory_order_release);
+                SoundEffects.VoicesPlaying.fetch_sub(1, std::memory_order_relaxed);
+                SoundEffects.SlotFinished[e][i].store(v.Generation, std::memory_order_release);
             }
         }
     }
 }
 
 int effect_voices_playing() {
-    return VoicesPlaying.load(std::memory_order_relaxed);
+    return SoundEffects.VoicesPlaying.load(std::memory_order_relaxed);
 }
 
 } // namespace bb

@@ -7,6 +7,9 @@
 // for a mix and a mix never waits for a trigger.
 #pragma once
 
+#include "audio/effect_wave.h"
+
+#include <atomic>
 #include <cstdint>
 
 namespace bb {
@@ -29,11 +32,7 @@ struct SoundTrigger {
     int32_t VoiceId; // 0, or a voice whose previous sound this one cuts
 };
 
-// The most recent triggers, newest at (SoundTriggerCount - 1) % size, for
-// tests and diagnostics; SoundTriggerCount counts every trigger of the run.
 constexpr int RecentSoundTriggerCount = 64;
-extern SoundTrigger RecentSoundTriggers[RecentSoundTriggerCount];
-extern int64_t SoundTriggerCount;
 
 // The main thread's view of one effect.
 struct SoundEffect {
@@ -45,6 +44,31 @@ struct SoundEffect {
     uint32_t SlotStopped[EffectSlotCount];    // the generation a voice id last cut
 };
 
+// A play or a stop, from the main thread to the callback.
+struct EffectCommand {
+    uint8_t Kind;
+    uint8_t Effect;
+    uint8_t Slot;
+    uint32_t Generation;
+    uint64_t Step; // 32.32 source samples per output frame
+    uint64_t End;  // 32.32 position just past the last sample
+    float Gain;
+};
+constexpr uint32_t EffectQueueSize = 1024;
+
+// The callback's voice of a slot.
+struct EffectVoice {
+    uint32_t Generation;
+    uint8_t Active;
+    uint64_t Position; // 32.32 source samples
+    uint64_t Step;
+    uint64_t End;
+    float Gain;
+};
+
+// The sound effects' state, in one record: the main thread's view, the
+// decoded samples, the queue to the callback and the callback's voices.
+// NOTE: the main thread and the device's callback meet in the atomics only.
 struct SoundEffectsState {
     SoundEffect Effects[EffectCount];
     int32_t EffectsReady; // a device mixes the effects; 0 makes every trigger silent
@@ -54,6 +78,24 @@ struct SoundEffectsState {
     // The slots that hold duplicates, oldest first, as effect * 120 + slot.
     int16_t DuplicateRing[DuplicateRingSize];
     int32_t DuplicateRead, DuplicateCount;
+
+    // The most recent triggers, newest at (TriggerCount - 1) % size, for
+    // tests and diagnostics; TriggerCount counts every trigger of the run.
+    SoundTrigger RecentTriggers[RecentSoundTriggerCount];
+    int64_t TriggerCount;
+
+    // The decoded samples, and one zero after the last for interpolation.
+    // Written only while no play of the effect can be running.
+    int16_t Pcm[EffectCount][EffectMaxSamples + 1];
+    // Set by the callback to the generation of a play that ran to its end.
+    std::atomic<uint32_t> SlotFinished[EffectCount][EffectSlotCount];
+    // Single producer (main thread), single consumer (the callback).
+    EffectCommand Queue[EffectQueueSize];
+    std::atomic<uint32_t> QueueHead; // next to write; only the producer stores it
+    std::atomic<uint32_t> QueueTail; // next to read; only the consumer stores it
+    // The callback's voices, one per slot; touched only by the callback.
+    EffectVoice Voices[EffectCount][EffectSlotCount];
+    std::atomic<int> VoicesPlaying;
 };
 
 extern SoundEffectsState SoundEffects;

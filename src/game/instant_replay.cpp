@@ -33,20 +33,20 @@ struct InstantReplayState {
     size_t NextEvent;
 };
 
-InstantReplayState Replay = {};
+InstantReplayState InstantReplay = {};
 
 bool bout_replayable(const World& world) {
-    const InstantReplayState& r = Replay;
+    const InstantReplayState& r = InstantReplay;
     return r.Ready && world.Bout.GameState == BoutDecided && r.BoutStartTick >= 0 &&
            r.DecisionTick > r.BoutStartTick && !r.BoutEventsFull;
 }
 
 int64_t replay_length() {
-    return Replay.DecisionTick - Replay.BoutStartTick + InstantReplayTail;
+    return InstantReplay.DecisionTick - InstantReplay.BoutStartTick + InstantReplayTail;
 }
 
 void rewind(World& world) {
-    InstantReplayState& r = Replay;
+    InstantReplayState& r = InstantReplay;
     restore_world(world, r.BoutStart);
     world.FramePending = 0;
     r.Input = r.BoutInput;
@@ -55,7 +55,7 @@ void rewind(World& world) {
 }
 
 void step(World& world, uint8_t draw) {
-    InstantReplayState& r = Replay;
+    InstantReplayState& r = InstantReplay;
     r.Step++;
     int64_t tick = r.BoutStartTick + r.Step;
     for (; r.NextEvent < r.BoutEvents.size() && r.BoutEvents[r.NextEvent].Tick <= tick;
@@ -70,14 +70,14 @@ void step(World& world, uint8_t draw) {
 }
 
 void finish(World& world) {
-    restore_world(world, Replay.ReturnPoint);
-    Replay.Playing = false;
+    restore_world(world, InstantReplay.ReturnPoint);
+    InstantReplay.Playing = false;
 }
 
 } // namespace
 
 void instant_replay_init(const World& world) {
-    InstantReplayState& r = Replay;
+    InstantReplayState& r = InstantReplay;
     r.Ready = true;
     r.SeenStarted = world.BoutsStarted;
     r.SeenDecided = world.BoutsDecided;
@@ -91,7 +91,7 @@ void instant_replay_init(const World& world) {
 }
 
 void instant_replay_release() {
-    InstantReplayState& r = Replay;
+    InstantReplayState& r = InstantReplay;
     r.Ready = false;
     r.Playing = false;
     r.BoutStartTick = r.DecisionTick = -1;
@@ -101,7 +101,7 @@ void instant_replay_release() {
 }
 
 void instant_replay_log_event(const ReplayEvent& event) {
-    InstantReplayState& r = Replay;
+    InstantReplayState& r = InstantReplay;
     if (!r.Ready || r.BoutStartTick < 0 || r.DecisionTick >= 0) return;
     if (r.BoutEvents.size() >= static_cast<size_t>(MaxBoutEvents))
         r.BoutEventsFull = true;
@@ -110,7 +110,7 @@ void instant_replay_log_event(const ReplayEvent& event) {
 }
 
 bool instant_replay_tick(World& world, InputStateRecord& input, uint8_t draw) {
-    InstantReplayState& r = Replay;
+    InstantReplayState& r = InstantReplay;
     bool again = input.KeyPressed[ScanR] != 0;
     input.KeyPressed[ScanR] = 0;
     if (r.Playing) {
@@ -138,7 +138,7 @@ bool instant_replay_tick(World& world, InputStateRecord& input, uint8_t draw) {
 
 void instant_replay_after_live_tick(const World& world, const InputStateRecord& input,
                                     int64_t tick) {
-    InstantReplayState& r = Replay;
+    InstantReplayState& r = InstantReplay;
     if (!r.Ready) return;
     if (world.BoutsStarted != r.SeenStarted) {
         r.SeenStarted = world.BoutsStarted;
@@ -156,11 +156,11 @@ void instant_replay_after_live_tick(const World& world, const InputStateRecord& 
 }
 
 bool instant_replay_playing() {
-    return Replay.Playing;
+    return InstantReplay.Playing;
 }
 
 void instant_replay_stop(World& world) {
-    if (Replay.Playing) finish(world);
+    if (InstantReplay.Playing) finish(world);
 }
 
 } // namespace bb

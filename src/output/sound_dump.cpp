@@ -18,8 +18,8 @@ bool dump_sounds(const std::string& dir, std::string& error) {
     for (int e = 0; e < EffectCount; e++) {
         const std::string path = (fs::path(dir) / ("effect" + std::to_string(e) + ".wav")).string();
         std::FILE* f = std::fopen(path.c_str(), "wb");
-        bool ok = f && std::fwrite(EffectFiles[e].Bytes, 1, EffectFiles[e].Size, f) ==
-                           EffectFiles[e].Size;
+        bool ok = f && std::fwrite(effect_file(e).Bytes, 1, effect_file(e).Size, f) ==
+                           effect_file(e).Size;
         const int err = errno;
         if (f && std::fclose(f) != 0) ok = false;
         if (!ok) {

@@ -1,6 +1,7 @@
 #include "platform/audio.h"
 
 #include "audio/audio_output.h"
+#include "audio/audio_state.h"
 #include "audio/effect_files.h"
 #include "audio/mixer.h"
 #include "audio/music_control.h"
@@ -52,13 +53,13 @@ bool platform_open_audio(std::string& error) {
         error = std::string("no sound: ") + SDL_GetError();
         return false;
     }
-    FeederThreadStartHook = raise_feeder_priority;
+    Audio.FeederThreadStartHook = raise_feeder_priority;
     if (!open_default_device(error)) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS);
         return false;
     }
     Platform.Lost = {};
-    AudioOutput.DeviceOpen.store(1);
+    Audio.Output.DeviceOpen.store(1);
     return true;
 }
 
@@ -71,7 +72,7 @@ void platform_close_audio() {
     }
     Platform.AudioDevice = 0;
     Platform.Lost = {};
-    AudioOutput.DeviceOpen.store(0);
+    Audio.Output.DeviceOpen.store(0);
 }
 
 // Plays, into nowhere, the frames the lost device would have played by now:
@@ -128,10 +129,10 @@ uint32_t platform_audio_device() {
 }
 
 bool init_sound_effects() {
-    if (!SoundOn || !AudioOutput.DeviceOpen.load()) return false;
+    if (!Audio.SoundOn || !Audio.Output.DeviceOpen.load()) return false;
     for (int e = 0; e < EffectCount; e++) {
         std::string error;
-        if (!load_effect_file(e, EffectFiles[e].Bytes, EffectFiles[e].Size, error))
+        if (!load_effect_file(e, effect_file(e).Bytes, effect_file(e).Size, error))
             std::fprintf(stderr, "brawlbox: sound effect %d: %s; it stays silent\n", e,
                          error.c_str());
     }

@@ -1,6 +1,7 @@
 #include "settings/settings.h"
 
 #include "audio/audio_output.h"
+#include "audio/audio_state.h"
 #include "render/device.h"
 #include "render/lights.h"
 #include "render/renderer.h"
@@ -73,7 +74,7 @@ void apply_settings_record(const SettingsRecord& r) {
                      : DefaultSettingsRecord.DetailIndex;
     Renderer.LightCount = DetailLightCounts[detail];
     Renderer.ShadowsOn = detail != 0 ? 1 : 0;
-    SoundOn = r.SoundIndex != 0 ? 1 : 0;
+    Audio.SoundOn = r.SoundIndex != 0 ? 1 : 0;
 }
 
 } // namespace bb

@@ -2,6 +2,7 @@
 // driver: the removal arrives through the game's own message pump, the game
 // plays on silent with the music keeping its time, and a device comes back.
 #include "audio/audio_output.h"
+#include "audio/audio_state.h"
 #include "audio/mixer.h"
 #include "audio/music_control.h"
 #include "audio/sound_effects.h"
@@ -24,7 +25,7 @@ using namespace bb;
 namespace {
 
 uint64_t played_frames() {
-    return AudioOutput.PlayedBytes.load() / 4;
+    return Audio.Output.PlayedBytes.load() / 4;
 }
 
 void push_device_event(uint32_t type, uint32_t which, uint8_t capture = 0) {
@@ -56,8 +57,8 @@ class DeviceLoss : public ::testing::Test {
   protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        SoundOn = 1;
-        MusicStartPosition = 3;
+        Audio.SoundOn = 1;
+        Audio.MusicStartPosition = 3;
         sound_effects_reset();
         Platform.AudioRetryMs = 60000; // only the events reopen, unless a test says otherwise
         std::string error;
@@ -72,7 +73,7 @@ class DeviceLoss : public ::testing::Test {
         platform_close_audio();
         sound_effects_reset();
         Platform.AudioRetryMs = 1000;
-        MusicStartPosition = 3;
+        Audio.MusicStartPosition = 3;
     }
 };
 
@@ -90,9 +91,9 @@ TEST_F(DeviceLoss, PlaysOnSilentKeepingTimeThenReopensWhereTheMusicWouldBe) {
     platform_pump_messages();
     const uint64_t t0_after = SDL_GetTicks64();
     EXPECT_EQ(platform_audio_device(), 0u);
-    EXPECT_EQ(AudioOutput.DeviceOpen.load(), 1);
+    EXPECT_EQ(Audio.Output.DeviceOpen.load(), 1);
     const uint64_t p0 = played_frames();
-    const uint64_t mixed0 = AudioOutput.MixedBlocks.load();
+    const uint64_t mixed0 = Audio.Output.MixedBlocks.load();
 
     // An effect heard while lost plays on (and out) with the rest. One pump
     // plays at most a quarter second, shorter than its 12,800 frames.
@@ -116,10 +117,10 @@ TEST_F(DeviceLoss, PlaysOnSilentKeepingTimeThenReopensWhereTheMusicWouldBe) {
     EXPECT_LE(int64_t(p1 - p0), frames_in(int64_t(t2 - t0) + 1));
     EXPECT_EQ(effect_voices_playing(), 0);
     // The feeder mixes on behind the advancing position.
-    EXPECT_EQ(MusicShared.Done.load(), 0);
+    EXPECT_EQ(Audio.MusicShared.Done.load(), 0);
     const uint64_t blocks = (p1 - p0) / BlockFrames;
-    EXPECT_TRUE(pump_until([&] { return AudioOutput.MixedBlocks.load() + 2 >= mixed0 + blocks; }))
-        << AudioOutput.MixedBlocks.load() - mixed0 << " blocks mixed for " << blocks;
+    EXPECT_TRUE(pump_until([&] { return Audio.Output.MixedBlocks.load() + 2 >= mixed0 + blocks; }))
+        << Audio.Output.MixedBlocks.load() - mixed0 << " blocks mixed for " << blocks;
 
     // A device appears: the callback carries on from where the pump got to.
     push_device_event(SDL_AUDIODEVICEADDED, 0);
@@ -134,7 +135,7 @@ TEST_F(DeviceLoss, PlaysOnSilentKeepingTimeThenReopensWhereTheMusicWouldBe) {
 
     music_stop();
     EXPECT_FALSE(music_running());
-    EXPECT_EQ(MusicShared.Done.load(), 1);
+    EXPECT_EQ(Audio.MusicShared.Done.load(), 1);
 }
 
 TEST_F(DeviceLoss, AStalledLoopCatchesUpBeforeTheDeviceReopens) {
@@ -173,7 +174,7 @@ TEST_F(DeviceLoss, RetriesOnItsOwnAndStopsCleanlyWhileLost) {
     music_stop();
     EXPECT_FALSE(music_running());
     platform_close_audio();
-    EXPECT_EQ(AudioOutput.DeviceOpen.load(), 0);
+    EXPECT_EQ(Audio.Output.DeviceOpen.load(), 0);
     platform_pump_messages(); // nothing left to keep time for
 }
 

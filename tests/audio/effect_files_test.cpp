@@ -20,7 +20,7 @@ namespace {
 std::vector<int16_t> decode(int effect) {
     EffectWave w;
     std::string error;
-    EXPECT_TRUE(read_effect_wave(EffectFiles[effect].Bytes, EffectFiles[effect].Size, w, error))
+    EXPECT_TRUE(read_effect_wave(effect_file(effect).Bytes, effect_file(effect).Size, w, error))
         << error;
     std::vector<int16_t> pcm(size_t(w.SampleCount));
     EXPECT_TRUE(decode_effect_wave(w, pcm.data()));
@@ -33,11 +33,11 @@ TEST(EffectFiles, TheSevenDecodeToTheirRatesAndLengths) {
     } table[] = {{44100, 1690, 8320},  {22050, 1300, 6400}, {44100, 1690, 8320},
                  {44100, 2600, 12800}, {44100, 1365, 6720}, {11025, 1820, 8960},
                  {44100, 1625, 8000}};
-    EXPECT_EQ(EffectFiles[0].Bytes, EffectFiles[2].Bytes);
+    EXPECT_EQ(effect_file(0).Bytes, effect_file(2).Bytes);
     for (int e = 0; e < 7; e++) {
         EffectWave w;
         std::string error;
-        ASSERT_TRUE(read_effect_wave(EffectFiles[e].Bytes, EffectFiles[e].Size, w, error)) << error;
+        ASSERT_TRUE(read_effect_wave(effect_file(e).Bytes, effect_file(e).Size, w, error)) << error;
         EXPECT_EQ(w.Rate, table[e].Rate) << e;
         EXPECT_EQ(w.BlockCount * GsmBlockBytes, table[e].DataBytes) << e;
         const std::vector<int16_t> pcm = decode(e);
@@ -47,8 +47,8 @@ TEST(EffectFiles, TheSevenDecodeToTheirRatesAndLengths) {
         EXPECT_GT(peak, 8000) << "effect " << e << " is nearly silent";
         // After "data" and its pad byte comes the LIST chunk.
         const uint32_t list = 60 + w.BlockCount * GsmBlockBytes + (w.BlockCount & 1);
-        ASSERT_LT(list + 4, EffectFiles[e].Size);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(EffectFiles[e].Bytes) + list, 4),
+        ASSERT_LT(list + 4, effect_file(e).Size);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(effect_file(e).Bytes) + list, 4),
                   "LIST");
     }
 }
@@ -62,7 +62,7 @@ TEST(EffectFiles, SoxDecodesThemToTheSameSamples) {
         const fs::path wav = dir / ("effect" + std::to_string(e) + ".wav");
         const fs::path raw = dir / ("effect" + std::to_string(e) + ".raw");
         std::ofstream(wav, std::ios::binary)
-            .write(reinterpret_cast<const char*>(EffectFiles[e].Bytes), EffectFiles[e].Size);
+            .write(reinterpret_cast<const char*>(effect_file(e).Bytes), effect_file(e).Size);
         const std::string command = "sox -q '" + wav.string() +
                                     "' -t raw -e signed-integer -b 16 -L '" + raw.string() + "'";
         ASSERT_EQ(std::system(command.c_str()), 0)
@@ -82,9 +82,9 @@ TEST(EffectFiles, SoxDecodesThemToTheSameSamples) {
 TEST(EffectFiles, ATruncatedEffectIsRejectedAndStaysSilent) {
     sound_effects_reset();
     std::string error;
-    EXPECT_FALSE(load_effect_file(3, EffectFiles[3].Bytes, EffectFiles[3].Size / 2, error));
+    EXPECT_FALSE(load_effect_file(3, effect_file(3).Bytes, effect_file(3).Size / 2, error));
     EXPECT_NE(error.find("RIFF size"), std::string::npos) << error;
-    ASSERT_TRUE(load_effect_file(6, EffectFiles[6].Bytes, EffectFiles[6].Size, error)) << error;
+    ASSERT_TRUE(load_effect_file(6, effect_file(6).Bytes, effect_file(6).Size, error)) << error;
     SoundEffects.EffectsReady = 1;
     EXPECT_EQ(play_sound_effect(3, 1.0f, 1.0f, 0), -1);
     EXPECT_EQ(play_sound_effect(6, 1.0f, 1.0f, 0), 0);

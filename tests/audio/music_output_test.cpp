@@ -3,6 +3,7 @@
 // ThreadSanitizer by `make tsan`.
 #include "assets/song.h"
 #include "audio/audio_output.h"
+#include "audio/audio_state.h"
 #include "audio/mixer.h"
 #include "audio/module_loader.h"
 #include "audio/music_control.h"
@@ -61,17 +62,17 @@ struct FakeDevice {
 class MusicOutput : public ::testing::Test {
   protected:
     void SetUp() override {
-        SoundOn = 1;
-        MusicStartPosition = 3;
+        Audio.SoundOn = 1;
+        Audio.MusicStartPosition = 3;
         sound_effects_reset();
-        AudioOutput.DeviceOpen = 1;
+        Audio.Output.DeviceOpen = 1;
     }
     void TearDown() override {
         music_stop();
         Device.stop();
-        AudioOutput.DeviceOpen = 0;
+        Audio.Output.DeviceOpen = 0;
         sound_effects_reset();
-        MusicStartPosition = 3;
+        Audio.MusicStartPosition = 3;
     }
     FakeDevice Device;
 };
@@ -83,9 +84,9 @@ TEST_F(MusicOutput, TheFirstFramesAfterRestartNineAreRowZeroOfPatternEight) {
     ASSERT_EQ(m->OrderTable[9], 8);
     mixer_open();
     player_start(*m, 9);
-    Mixer.CurrentModule = m;
+    Audio.Mixer.CurrentModule = m;
     for (int b = 0; b < 3; b++) mix_block();
-    std::vector<int16_t> expected(MixRing, MixRing + 2 * 3 * BlockFrames);
+    std::vector<int16_t> expected(Audio.MixRing, Audio.MixRing + 2 * 3 * BlockFrames);
     free_module(m);
 
     ASSERT_TRUE(music_start());
@@ -118,14 +119,14 @@ TEST_F(MusicOutput, TwoRestartsInARowLeaveExactlyOneFeederThread) {
 
 TEST_F(MusicOutput, NoDeviceOrSoundOffStartsNothing) {
     const int base = thread_count();
-    AudioOutput.DeviceOpen = 0;
+    Audio.Output.DeviceOpen = 0;
     EXPECT_FALSE(music_start());
     // A cue before the music runs is kept for its start.
     music_restart(6);
-    EXPECT_EQ(MusicStartPosition, 6);
+    EXPECT_EQ(Audio.MusicStartPosition, 6);
     EXPECT_FALSE(init_sound_effects());
-    AudioOutput.DeviceOpen = 1;
-    SoundOn = 0;
+    Audio.Output.DeviceOpen = 1;
+    Audio.SoundOn = 0;
     EXPECT_FALSE(music_start());
     EXPECT_FALSE(init_sound_effects());
     EXPECT_EQ(play_sound_effect(2, 1.0f, 1.0f, 0), -1);

@@ -1,0 +1,7 @@
+#include "audio/audio_state.h"
+
+namespace bb {
+
+AudioState Audio;
+
+} // namespace bb
