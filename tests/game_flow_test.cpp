@@ -12,7 +12,6 @@
 #include "physics/box.h"
 #include "physics/fracture.h"
 #include "physics_fixture.h"
-#include "render/lights.h"
 #include "render/renderer.h"
 #include "settings/settings.h"
 #include "wrestler/wrestler.h"

@@ -7,7 +7,6 @@
 #include "input/input.h"
 #include "input/input_devices.h"
 #include "output/tick_events.h"
-#include "render/lights.h"
 #include "render/renderer.h"
 
 #include <gtest/gtest.h>

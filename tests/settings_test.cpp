@@ -1,8 +1,5 @@
 #include "app/options.h"
-#include "audio/audio_output.h"
 #include "audio/audio_state.h"
-#include "render/device.h"
-#include "render/lights.h"
 #include "render/renderer.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"

@@ -1,4 +1,3 @@
-#include "audio/audio_output.h"
 #include "audio/audio_state.h"
 #include "audio/effect_wave.h"
 #include "audio/mixer.h"

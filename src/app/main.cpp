@@ -23,7 +23,6 @@
 #include "output/tick_events.h"
 #include "platform/platform.h"
 #include "render/device.h"
-#include "render/lights.h"
 #include "render/projection.h"
 #include "render/renderer.h"
 #include "render/texture_setup.h"

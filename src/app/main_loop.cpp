@@ -12,7 +12,6 @@
 #include "output/run_output.h"
 #include "output/run_report.h"
 #include "output/tick_events.h"
-#include "render/lights.h"
 #include "replay/input_script.h"
 #include "replay/recording.h"
 

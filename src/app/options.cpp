@@ -1,9 +1,6 @@
 #include "app/options.h"
 
-#include "audio/audio_output.h"
 #include "audio/audio_state.h"
-#include "render/device.h"
-#include "render/lights.h"
 #include "render/renderer.h"
 #include "replay/tokens.h"
 #include "settings/settings.h"

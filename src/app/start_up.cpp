@@ -2,7 +2,6 @@
 
 #include "app/demo_bouts.h"
 #include "app/main_loop.h"
-#include "audio/audio_output.h"
 #include "audio/audio_state.h"
 #include "audio/music_control.h"
 #include "audio/music_render.h"
@@ -13,7 +12,6 @@
 #include "output/texture_dump.h"
 #include "platform/audio.h"
 #include "platform/settings_window.h"
-#include "render/lights.h"
 #include "render/renderer.h"
 #include "render/texture_slots.h"
 #include "replay/input_script.h"

@@ -17,7 +17,6 @@
 #include "output/tick_events.h"
 #include "platform/net_transport.h"
 #include "platform/platform.h"
-#include "render/lights.h"
 #include "render/renderer.h"
 #include "replay/input_script.h"
 #include "replay/tokens.h"

@@ -2,7 +2,6 @@
 
 #include "game/world.h"
 #include "output/run_output.h"
-#include "render/lights.h"
 #include "render/renderer.h"
 
 #include <cerrno>

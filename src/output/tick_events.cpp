@@ -6,7 +6,6 @@
 #include "input/gamepad.h"
 #include "input/input.h"
 #include "output/debug_log.h"
-#include "render/lights.h"
 #include "render/renderer.h"
 
 namespace bb {

@@ -2,9 +2,7 @@
 
 #include "game/scene_fade.h"
 #include "game/world.h"
-#include "render/device.h"
 #include "render/gfx.h"
-#include "render/lights.h"
 #include "render/renderer.h"
 #include "render/scene_geometry.h"
 #include "render/texture_slots.h"

@@ -1,7 +1,6 @@
 #include "render/scene_geometry.h"
 
 #include "game/world.h"
-#include "render/lights.h"
 #include "render/renderer.h"
 
 #include <cstring>
