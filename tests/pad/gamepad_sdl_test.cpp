@@ -102,7 +102,7 @@ struct PadRun : ::testing::Test {
         int fd = mkstemp(path);
         ASSERT_GE(fd, 0);
         close(fd);
-        RunOutput.TracePath = path;
+        TracePath = path;
     }
     void TearDown() override {
         for (int p = 0; p < MaxPads; p++) unplug(p);
@@ -112,7 +112,7 @@ struct PadRun : ::testing::Test {
         pads_reset();
         clear_input_script();
         Loop.TicksRun = 0;
-        std::remove(RunOutput.TracePath.c_str());
+        std::remove(TracePath.c_str());
     }
 
     void plug(int pad) {
@@ -165,7 +165,7 @@ struct PadRun : ::testing::Test {
         std::vector<PadAction> actions = parse_pad_script(pads);
         input_reset();
         Loop.TicksRun = 0;
-        EXPECT_TRUE(open_trace(RunOutput.TracePath, error)) << error;
+        EXPECT_TRUE(open_trace(TracePath, error)) << error;
         std::unique_ptr<World> world = new_world();
         start_named_scene(*world, Input.State, "bout", two_players);
         deliver_tick_events(*world);
@@ -178,7 +178,7 @@ struct PadRun : ::testing::Test {
         }
         EXPECT_TRUE(close_trace(error)) << error;
         clear_input_script();
-        return read_text(RunOutput.TracePath);
+        return read_text(TracePath);
     }
 
     // The pads' run and the keys' run give the same trace, which is not that
