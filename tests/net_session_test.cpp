@@ -90,12 +90,13 @@ void deliver(Side& side, int64_t now) {
     side.Inbox = std::move(later);
 }
 
-// One pass of a side at now: what arrived, its due ticks with its own
-// scripted inputs, the end of the pass.
-void pass(Side& side, int64_t now) {
+// One pass of a side at now: what arrived, its due ticks (by the clock, or
+// on a virtual clock all it may run) with its own scripted inputs, the end of
+// the pass.
+void pass(Side& side, int64_t now, bool unpaced = false) {
     NetSession& s = *side.Session;
     deliver(side, now);
-    int due = session_due_ticks(s, now);
+    int due = unpaced ? session_ready_ticks(s) : session_due_ticks(s, now);
     for (int i = 0; i < due; i++) {
         if (int64_t tick = session_wanted_local_tick(s))
             session_add_local(s, scripted_bits(s.Line.Local, tick));
@@ -109,6 +110,7 @@ struct SessionPair {
     Side Host, Joiner;
     Wire Link;
     int64_t Now = 1000;
+    bool Unpaced = false;
 
     void start(int input_delay, int64_t ticks, int32_t joiner_simulation = 1, int32_t score0 = 0) {
         NetVersions mine, theirs;
@@ -127,9 +129,9 @@ struct SessionPair {
     // Runs both sides in 2 ms steps until both ended or max_ms passed.
     void run(int64_t max_ms) {
         for (int64_t end = Now + max_ms; Now < end; Now += 2) {
-            pass(Host, Now);
+            pass(Host, Now, Unpaced);
             Link.carry(Host, Joiner, Now);
-            pass(Joiner, Now);
+            pass(Joiner, Now, Unpaced);
             Link.carry(Joiner, Host, Now);
             if (Host.Session->Phase == SessionEnded && Joiner.Session->Phase == SessionEnded)
                 return;
@@ -189,31 +191,42 @@ TEST(NetRollbackTest, ASideWithoutTheOpponentsInputStallsAtTheLimit) {
     EXPECT_EQ(line->Final, 3);
 }
 
+// Paced by the clock, and on a virtual clock: as fast as the opponent's
+// inputs come, which through this wire is well ahead of 100 ticks a second.
 TEST(NetSessionTest, BothSidesEndOnTheWorldOfTheMergedInputsThroughABadWire) {
     const int64_t ticks = 600;
-    SessionPair pair;
-    pair.Link.DropPercent = 15;
-    pair.Link.MinDelayMs = 15;
-    pair.Link.MaxDelayMs = 70;
-    pair.start(2, ticks);
-    pair.run(60000);
-    NetSession& host = *pair.Host.Session;
-    NetSession& joiner = *pair.Joiner.Session;
-    ASSERT_EQ(host.Phase, SessionEnded);
-    ASSERT_EQ(joiner.Phase, SessionEnded);
-    EXPECT_TRUE(host.Finished) << host.EndMessage;
-    EXPECT_TRUE(joiner.Finished) << joiner.EndMessage;
-    EXPECT_EQ(host.Line.Current, ticks);
-    EXPECT_EQ(joiner.Line.Current, ticks);
-    uint64_t expected = hash_of_direct_run(ticks);
-    EXPECT_EQ(world_hash(*pair.Host.Shown), expected);
-    EXPECT_EQ(world_hash(*pair.Joiner.Shown), expected);
-    EXPECT_GT(host.Line.Rollbacks + joiner.Line.Rollbacks, 0);
-    EXPECT_LE(host.Line.LongestRollback, RollbackLimit + 1);
-    // Only inputs that overtook the welcome may be dropped: nothing was refused
-    // as malformed or out of range.
-    for (NetSession* s : {&host, &joiner})
-        EXPECT_EQ(s->Drops.Malformed + s->Drops.OutOfRange, 0) << session_stats_json(*s);
+    const uint64_t expected = hash_of_direct_run(ticks);
+    for (bool unpaced : {false, true}) {
+        SCOPED_TRACE(unpaced ? "virtual clock" : "paced by the clock");
+        SessionPair pair;
+        pair.Unpaced = unpaced;
+        pair.Link.DropPercent = 15;
+        pair.Link.MinDelayMs = 15;
+        pair.Link.MaxDelayMs = 70;
+        pair.start(2, ticks);
+        const int64_t start = pair.Now;
+        pair.run(60000);
+        NetSession& host = *pair.Host.Session;
+        NetSession& joiner = *pair.Joiner.Session;
+        ASSERT_EQ(host.Phase, SessionEnded);
+        ASSERT_EQ(joiner.Phase, SessionEnded);
+        EXPECT_TRUE(host.Finished) << host.EndMessage;
+        EXPECT_TRUE(joiner.Finished) << joiner.EndMessage;
+        EXPECT_EQ(host.Line.Current, ticks);
+        EXPECT_EQ(joiner.Line.Current, ticks);
+        EXPECT_EQ(world_hash(*pair.Host.Shown), expected);
+        EXPECT_EQ(world_hash(*pair.Joiner.Shown), expected);
+        EXPECT_GT(host.Line.Rollbacks + joiner.Line.Rollbacks, 0);
+        EXPECT_LE(host.Line.LongestRollback, RollbackLimit + 1);
+        // Only inputs that overtook the welcome may be dropped: nothing was
+        // refused as malformed or out of range.
+        for (NetSession* s : {&host, &joiner})
+            EXPECT_EQ(s->Drops.Malformed + s->Drops.OutOfRange, 0) << session_stats_json(*s);
+        if (unpaced)
+            EXPECT_LT(pair.Now - start, ticks * 10 / 2);
+        else
+            EXPECT_GE(pair.Now - start, ticks * 10);
+    }
 }
 
 TEST(NetSessionTest, AnotherSimulationVersionIsRefusedOnBothSides) {

@@ -32,9 +32,9 @@ NetPlayOptions net_play_options(const Options& o) {
     n.Port = o.Port;
     n.InputDelay = o.InputDelay;
     n.Ticks = o.Ticks;
+    n.VirtualClock = o.VirtualClock;
     return n;
 }
-
 
 void start_sound() {
     if (!SoundOn) return;

@@ -326,6 +326,15 @@ int session_due_ticks(NetSession& s, int64_t now_ms) {
     return static_cast<int>(due);
 }
 
+int session_ready_ticks(NetSession& s) {
+    if (s.Phase != SessionPlaying) return 0;
+    const Timeline& t = s.Line;
+    int64_t ready = std::min(t.RemoteKnown + RollbackLimit, t.EndTick) - t.Current;
+    int64_t due = std::clamp<int64_t>(ready, 0, MaxTicksPerPass);
+    s.DueTicks += due;
+    return static_cast<int>(due);
+}
+
 int64_t session_wanted_local_tick(const NetSession& s) {
     if (s.Phase != SessionPlaying) return 0;
     const Timeline& t = s.Line;
