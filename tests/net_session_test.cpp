@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -91,12 +92,12 @@ void deliver(Side& side, int64_t now) {
 }
 
 // One pass of a side at now: what arrived, its due ticks (by the clock, or
-// on a virtual clock all it may run) with its own scripted inputs, the end of
-// the pass.
-void pass(Side& side, int64_t now, bool unpaced = false) {
+// on a virtual clock all it may run, up to most) with its own scripted
+// inputs, the end of the pass.
+void pass(Side& side, int64_t now, bool unpaced = false, int most = 8) {
     NetSession& s = *side.Session;
     deliver(side, now);
-    int due = unpaced ? session_ready_ticks(s) : session_due_ticks(s, now);
+    int due = unpaced ? std::min(session_ready_ticks(s), most) : session_due_ticks(s, now);
     for (int i = 0; i < due; i++) {
         if (int64_t tick = session_wanted_local_tick(s))
             session_add_local(s, scripted_bits(s.Line.Local, tick));
@@ -366,5 +367,35 @@ TEST(NetSessionTest, TheGameOverEndsTheSessionOnTheSameTickOnBothSides) {
     EXPECT_EQ(host.EndAt, joiner.EndAt);
     EXPECT_GT(host.EndAt, 100) << "a bout was played to its decision first";
     EXPECT_EQ(pair.Host.Shown->Bout.GameState, Menu);
+    EXPECT_EQ(world_hash(*pair.Host.Shown), world_hash(*pair.Joiner.Shown));
+}
+
+// The opponent reached the end, said so and left while this side, slower,
+// still had ticks to run: they run alone, and the session finishes there.
+TEST(NetSessionTest, ASideLeftBehindByAFinishedOpponentFinishesAlone) {
+    const int64_t ticks = 300;
+    SessionPair pair;
+    pair.start(2, ticks);
+    NetSession& host = *pair.Host.Session;
+    NetSession& joiner = *pair.Joiner.Session;
+    // The host runs a tick a pass, the joiner as many as it may.
+    for (int i = 0; joiner.Phase != SessionEnded && i < 100000; i++, pair.Now += 2) {
+        pass(pair.Host, pair.Now, true, 1);
+        pair.Link.carry(pair.Host, pair.Joiner, pair.Now);
+        pass(pair.Joiner, pair.Now, true);
+        pair.Link.carry(pair.Joiner, pair.Host, pair.Now);
+    }
+    ASSERT_TRUE(joiner.Finished) << joiner.EndMessage;
+    // Its goodbye arrives, then the transport's word that it left.
+    deliver(pair.Host, pair.Now);
+    ASSERT_LT(host.Line.Final, ticks) << "the host had ticks left to run";
+    session_disconnected(host, pair.Now);
+    EXPECT_EQ(host.Phase, SessionPlaying) << host.EndMessage;
+    for (int i = 0; host.Phase == SessionPlaying && i < 1000; i++, pair.Now += 2) {
+        pass(pair.Host, pair.Now, true);
+        session_clear_out(host);
+    }
+    EXPECT_TRUE(host.Finished) << host.EndMessage;
+    EXPECT_EQ(host.Line.Current, ticks);
     EXPECT_EQ(world_hash(*pair.Host.Shown), world_hash(*pair.Joiner.Shown));
 }

@@ -226,8 +226,10 @@ void session_disconnected(NetSession& s, int64_t now_ms) {
     case SessionPlaying:
         if (s.EndAt > 0 && s.Line.Final >= s.EndAt)
             finish(s);
-        else
+        else if (!s.PeerFinished)
             end(s, 1, "the connection to the opponent was lost");
+        // An opponent that finished and left sent every input up to the end
+        // first: this side runs its last ticks alone and finishes there.
         break;
     case SessionEnded:
         break;
