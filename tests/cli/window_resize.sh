@@ -17,9 +17,11 @@ if [ -z "${RESIZE_UNDER_XVFB:-}" ]; then
 fi
 
 # `make sanitize` preloads its runtime for the game only, not for the tools.
+# One light without shadows: the cheapest frames, as a busy machine draws a
+# frame for every tick it reaches on the wall clock.
 game=(env)
 [ -n "${LD_PRELOAD:-}" ] && game+=(LD_PRELOAD="$LD_PRELOAD")
-game+=("$bin")
+game+=("$bin" --lights 1 --no-shadows)
 unset LD_PRELOAD
 
 dir=$(mktemp -d)
