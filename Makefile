@@ -6,6 +6,9 @@ TSAN_DIR ?= build-tsan
 ARGS ?=
 PREFIX ?= /usr/local
 FUZZ_RUNS ?= 1000000
+# Twice the cores: many tests spend their time waiting on a virtual display,
+# a socket or the sound driver rather than computing.
+TEST_JOBS ?= $(shell echo $$(( $$(nproc) * 2 )))
 
 .PHONY: all deps configure build run install package test test-alone sanitize tsan bench fuzz fuzz-build clean
 
@@ -35,7 +38,7 @@ package: build
 	cmake --build $(BUILD_DIR) --target package
 
 test: build
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j2
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(TEST_JOBS)
 
 # Every test binary in three random orders, and every test case alone.
 test-alone: build

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -91,12 +92,13 @@ void deliver(Side& side, int64_t now) {
     side.Inbox = std::move(later);
 }
 
-// One pass of a side at now: what arrived, its due ticks with its own
-// scripted inputs, the end of the pass.
-void pass(Side& side, int64_t now) {
+// One pass of a side at now: what arrived, its due ticks (by the clock, or
+// on a virtual clock all it may run, up to most) with its own scripted
+// inputs, the end of the pass.
+void pass(Side& side, int64_t now, bool unpaced = false, int most = 8) {
     NetSession& s = *side.Session;
     deliver(side, now);
-    int due = session_due_ticks(s, now);
+    int due = unpaced ? std::min(session_ready_ticks(s), most) : session_due_ticks(s, now);
     for (int i = 0; i < due; i++) {
         if (int64_t tick = session_wanted_local_tick(s))
             session_add_local(s, scripted_bits(s.Line.Local, tick));
@@ -110,6 +112,7 @@ struct SessionPair {
     Side Host, Joiner;
     Wire Link;
     int64_t Now = 1000;
+    bool Unpaced = false;
 
     void start(int input_delay, int64_t ticks, int32_t joiner_simulation = 1, int32_t score0 = 0) {
         NetVersions mine, theirs;
@@ -128,9 +131,9 @@ struct SessionPair {
     // Runs both sides in 2 ms steps until both ended or max_ms passed.
     void run(int64_t max_ms) {
         for (int64_t end = Now + max_ms; Now < end; Now += 2) {
-            pass(Host, Now);
+            pass(Host, Now, Unpaced);
             Link.carry(Host, Joiner, Now);
-            pass(Joiner, Now);
+            pass(Joiner, Now, Unpaced);
             Link.carry(Joiner, Host, Now);
             if (Host.Session->Phase == SessionEnded && Joiner.Session->Phase == SessionEnded)
                 return;
@@ -190,31 +193,42 @@ TEST(NetRollbackTest, ASideWithoutTheOpponentsInputStallsAtTheLimit) {
     EXPECT_EQ(line->Final, 3);
 }
 
+// Paced by the clock, and on a virtual clock: as fast as the opponent's
+// inputs come, which through this wire is well ahead of 100 ticks a second.
 TEST(NetSessionTest, BothSidesEndOnTheWorldOfTheMergedInputsThroughABadWire) {
     const int64_t ticks = 600;
-    SessionPair pair;
-    pair.Link.DropPercent = 15;
-    pair.Link.MinDelayMs = 15;
-    pair.Link.MaxDelayMs = 70;
-    pair.start(2, ticks);
-    pair.run(60000);
-    NetSession& host = *pair.Host.Session;
-    NetSession& joiner = *pair.Joiner.Session;
-    ASSERT_EQ(host.Phase, SessionEnded);
-    ASSERT_EQ(joiner.Phase, SessionEnded);
-    EXPECT_TRUE(host.Finished) << host.EndMessage;
-    EXPECT_TRUE(joiner.Finished) << joiner.EndMessage;
-    EXPECT_EQ(host.Line.Current, ticks);
-    EXPECT_EQ(joiner.Line.Current, ticks);
-    uint64_t expected = hash_of_direct_run(ticks);
-    EXPECT_EQ(world_hash(*pair.Host.Shown), expected);
-    EXPECT_EQ(world_hash(*pair.Joiner.Shown), expected);
-    EXPECT_GT(host.Line.Rollbacks + joiner.Line.Rollbacks, 0);
-    EXPECT_LE(host.Line.LongestRollback, RollbackLimit + 1);
-    // Only inputs that overtook the welcome may be dropped: nothing was refused
-    // as malformed or out of range.
-    for (NetSession* s : {&host, &joiner})
-        EXPECT_EQ(s->Drops.Malformed + s->Drops.OutOfRange, 0) << session_stats_json(*s);
+    const uint64_t expected = hash_of_direct_run(ticks);
+    for (bool unpaced : {false, true}) {
+        SCOPED_TRACE(unpaced ? "virtual clock" : "paced by the clock");
+        SessionPair pair;
+        pair.Unpaced = unpaced;
+        pair.Link.DropPercent = 15;
+        pair.Link.MinDelayMs = 15;
+        pair.Link.MaxDelayMs = 70;
+        pair.start(2, ticks);
+        const int64_t start = pair.Now;
+        pair.run(60000);
+        NetSession& host = *pair.Host.Session;
+        NetSession& joiner = *pair.Joiner.Session;
+        ASSERT_EQ(host.Phase, SessionEnded);
+        ASSERT_EQ(joiner.Phase, SessionEnded);
+        EXPECT_TRUE(host.Finished) << host.EndMessage;
+        EXPECT_TRUE(joiner.Finished) << joiner.EndMessage;
+        EXPECT_EQ(host.Line.Current, ticks);
+        EXPECT_EQ(joiner.Line.Current, ticks);
+        EXPECT_EQ(world_hash(*pair.Host.Shown), expected);
+        EXPECT_EQ(world_hash(*pair.Joiner.Shown), expected);
+        EXPECT_GT(host.Line.Rollbacks + joiner.Line.Rollbacks, 0);
+        EXPECT_LE(host.Line.LongestRollback, RollbackLimit + 1);
+        // Only inputs that overtook the welcome may be dropped: nothing was
+        // refused as malformed or out of range.
+        for (NetSession* s : {&host, &joiner})
+            EXPECT_EQ(s->Drops.Malformed + s->Drops.OutOfRange, 0) << session_stats_json(*s);
+        if (unpaced)
+            EXPECT_LT(pair.Now - start, ticks * 10 / 2);
+        else
+            EXPECT_GE(pair.Now - start, ticks * 10);
+    }
 }
 
 TEST(NetSessionTest, AnotherSimulationVersionIsRefusedOnBothSides) {
@@ -354,5 +368,35 @@ TEST(NetSessionTest, TheGameOverEndsTheSessionOnTheSameTickOnBothSides) {
     EXPECT_EQ(host.EndAt, joiner.EndAt);
     EXPECT_GT(host.EndAt, 100) << "a bout was played to its decision first";
     EXPECT_EQ(pair.Host.Shown->Bout.GameState, Menu);
+    EXPECT_EQ(world_hash(*pair.Host.Shown), world_hash(*pair.Joiner.Shown));
+}
+
+// The opponent reached the end, said so and left while this side, slower,
+// still had ticks to run: they run alone, and the session finishes there.
+TEST(NetSessionTest, ASideLeftBehindByAFinishedOpponentFinishesAlone) {
+    const int64_t ticks = 300;
+    SessionPair pair;
+    pair.start(2, ticks);
+    NetSession& host = *pair.Host.Session;
+    NetSession& joiner = *pair.Joiner.Session;
+    // The host runs a tick a pass, the joiner as many as it may.
+    for (int i = 0; joiner.Phase != SessionEnded && i < 100000; i++, pair.Now += 2) {
+        pass(pair.Host, pair.Now, true, 1);
+        pair.Link.carry(pair.Host, pair.Joiner, pair.Now);
+        pass(pair.Joiner, pair.Now, true);
+        pair.Link.carry(pair.Joiner, pair.Host, pair.Now);
+    }
+    ASSERT_TRUE(joiner.Finished) << joiner.EndMessage;
+    // Its goodbye arrives, then the transport's word that it left.
+    deliver(pair.Host, pair.Now);
+    ASSERT_LT(host.Line.Final, ticks) << "the host had ticks left to run";
+    session_disconnected(host, pair.Now);
+    EXPECT_EQ(host.Phase, SessionPlaying) << host.EndMessage;
+    for (int i = 0; host.Phase == SessionPlaying && i < 1000; i++, pair.Now += 2) {
+        pass(pair.Host, pair.Now, true);
+        session_clear_out(host);
+    }
+    EXPECT_TRUE(host.Finished) << host.EndMessage;
+    EXPECT_EQ(host.Line.Current, ticks);
     EXPECT_EQ(world_hash(*pair.Host.Shown), world_hash(*pair.Joiner.Shown));
 }

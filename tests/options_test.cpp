@@ -263,6 +263,8 @@ TEST(CommandLine, CombinationsThatWouldBeDroppedAreRefused) {
         {{"--window", "800x600", "--fullscreen"}, "--window cannot be used with --fullscreen"},
         {{"--dump-sounds", "d", "--window", "800x600"},
          "--dump-sounds cannot be used with --window"},
+        {{"--virtual-clock", "--render-music", "x.wav"},
+         "--render-music cannot be used with --virtual-clock"},
         {{"--ticks", "5", "--ticks", "6"}, "--ticks given twice"},
         {{"--scene", "bout", "--scene", "demo"}, "--scene given twice"},
         // A replay's header decides the scene, the players and the lighting.

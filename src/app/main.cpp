@@ -89,15 +89,21 @@ static int run_windowed(World& world, const Options& options) {
     deliver_tick_events(world);
     instant_replay_init(world);
 
+    // The virtual clock is one tick further at every pass: the clock of a
+    // machine that never falls behind.
+    int64_t virtual_now = 0, shown_at = -1;
     while (!loop_should_end(world)) {
-        LoopPass pass = plan_loop_pass(tick_from_milliseconds(platform_milliseconds()));
-        if (pass.Yield) platform_yield();
+        LoopPass pass = plan_loop_pass(
+            options.VirtualClock ? ++virtual_now : tick_from_milliseconds(platform_milliseconds()));
+        if (pass.Yield && !options.VirtualClock) platform_yield();
         // A replay draws every tick for the game's sake; the screen takes
         // the frames the clock asks for.
         bool frame = run_loop_pass(world, pass, earliest_screenshot_tick());
         if (world.FramePending) {
             world.FramePending = 0;
-            queue_session_message(world);
+            queue_session_message(world, Loop.TicksRun);
+            if (frame && options.VirtualClock)
+                frame = virtual_clock_shows_frame(Loop.TicksRun, shown_at);
             if (frame && !draw_frame_and_screenshots(world, Loop.TicksRun)) status = 1;
         }
         platform_pump_messages();

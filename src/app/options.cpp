@@ -56,6 +56,10 @@ const char* const UsageText =
     "                       --headless, --input's clicks are taken as in such a window\n"
     "  --skip-settings      start without the settings window\n"
     "  --no-vsync           present frames at once, not at the display's refresh rate\n"
+    "  --virtual-clock      tick as fast as the machine goes: a window shows the frame of\n"
+    "                       one tick in 100 and every frame a screenshot waits for; a\n"
+    "                       network session runs as fast as the opponent's inputs come;\n"
+    "                       sound keeps the wall clock's pace (see --no-sound)\n"
     "  --screenshot T:FILE  write the frame of tick T (or the next drawn) as PNG; repeatable\n"
     "  --stats              print ticks, frames, dropped ticks and frame times at exit\n"
     "  --bouts N            with --headless --scene demo: play N computer-against-computer\n"
@@ -133,6 +137,7 @@ constexpr OptionName KnownOptions[] = {
     {"--no-sound", false, true},
     {"--skip-settings", false, true},
     {"--no-vsync", false, true},
+    {"--virtual-clock", false, true},
     {"--bouts", true, false},
     {"--jobs", true, false},
     {"--window", true, false},
@@ -149,12 +154,15 @@ const OptionName* find_option(const char* arg) {
 
 // What only a game run uses: the modes that write a file and exit refuse them
 // rather than drop them unseen.
+// clang-format off
 constexpr const char* RunOptions[] = {
     "_",          "--headless",      "--ticks",      "--scene",      "--two-players", "--input",
     "--trace",    "--lights",        "--no-shadows", "--fullscreen", "--screenshot",  "--stats",
     "--no-sound", "--skip-settings", "--no-vsync",   "--bouts",      "--jobs",        "--record",
     "--replay",   "--window",        "--host",       "--join",       "--input-delay",
+    "--virtual-clock",
 };
+// clang-format on
 
 bool refuse_run_options(const std::vector<const char*>& given, const char* mode,
                         std::string& error) {
@@ -344,6 +352,8 @@ ParseResult parse_command_line(int argc, const char* const* argv, Options& o, st
             o.SkipSettings = true;
         } else if (std::strcmp(a, "--no-vsync") == 0) {
             o.NoVsync = true;
+        } else if (std::strcmp(a, "--virtual-clock") == 0) {
+            o.VirtualClock = true;
         } else if (std::strcmp(a, "--stats") == 0) {
             o.Stats = true;
         } else if (std::strcmp(a, "--bouts") == 0) {

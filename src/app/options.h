@@ -34,6 +34,7 @@ struct Options {
     int32_t WindowHeight = 0;  // and its height
     bool SkipSettings = false; // start without the settings window
     bool NoVsync = false;      // present frames at once instead of at the display's rate
+    bool VirtualClock = false; // ticks as fast as the machine goes, not 100 a second
     bool Stats = false;        // print frame statistics at exit
     int64_t Bouts = 0;         // --bouts: this many demo bouts, each in a world of its own
     int64_t Jobs = 1;          // --jobs: threads (and worlds) the bouts are shared among

@@ -33,6 +33,7 @@ NetPlayOptions net_play_options(const Options& o) {
     n.Port = o.Port;
     n.InputDelay = o.InputDelay;
     n.Ticks = o.Ticks;
+    n.VirtualClock = o.VirtualClock;
     return n;
 }
 

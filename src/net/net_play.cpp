@@ -22,8 +22,8 @@
 #include "replay/tokens.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,17 +39,23 @@ static int64_t clock_ms() {
 
 NetPlayRecord NetPlay;
 
-static void show_session_notices(NetSession& s) {
+// The time a message is shown by: on the virtual clock the game's, so that a
+// frame shows the same whatever the machine's speed.
+static int64_t message_clock_ms(int64_t ticks_run) {
+    return NetPlay.VirtualClock ? ticks_run * 10 : clock_ms();
+}
+
+static void show_session_notices(NetSession& s, int64_t ticks_run) {
     for (const std::string& n : s.Notices) {
         std::fprintf(stderr, "brawlbox: %s\n", n.c_str());
         NetPlay.Message = n;
-        NetPlay.MessageUntilMs = clock_ms() + 6000;
+        NetPlay.MessageUntilMs = message_clock_ms(ticks_run) + 6000;
     }
     s.Notices.clear();
 }
 
-void queue_session_message(World& world) {
-    if (clock_ms() < NetPlay.MessageUntilMs)
+void queue_session_message(World& world, int64_t ticks_run) {
+    if (message_clock_ms(ticks_run) < NetPlay.MessageUntilMs)
         draw_text(world, -0.9f, -0.55f, NetPlay.Message.c_str(), 0xC0FFFF80u);
 }
 
@@ -172,6 +178,7 @@ int run_session(World& world, const NetPlayOptions& options, bool windowed, int6
         return 1;
     }
     NetPlay.Opened = true;
+    NetPlay.VirtualClock = options.VirtualClock;
     // The joiner's one connection is its opponent from the start: its
     // failure ends the session.
     if (!options.Host) link->Peer = 0;
@@ -180,19 +187,25 @@ int run_session(World& world, const NetPlayOptions& options, bool windowed, int6
                             ? "waiting for an opponent on UDP port " + std::to_string(port)
                             : "connecting to " + options.JoinHost + ":" + std::to_string(port));
     int status = 0;
+    bool idle = false; // the last pass ran no tick
+    int64_t shown_at = -1;
     while (s.Phase != SessionEnded) {
         int64_t now = clock_ms();
         // Headless, the transport's wait paces the ticks; a window waits
-        // for its frames instead.
+        // for its frames instead. On a virtual clock only a side that
+        // waits for the opponent's inputs waits.
         uint32_t wait = 10;
-        if (s.Phase == SessionPlaying)
+        if (s.Phase == SessionPlaying && options.VirtualClock)
+            wait = idle ? 10 : 0;
+        else if (s.Phase == SessionPlaying)
             wait = windowed ? 0
                             : static_cast<uint32_t>(std::clamp<int64_t>(
                                   s.StartMs + (s.DueTicks + 1) * 10 - now, 0, 10));
         pump_network(*link, wait);
         if (windowed) platform_pump_messages();
         now = clock_ms();
-        int due = session_due_ticks(s, now);
+        int due = options.VirtualClock ? session_ready_ticks(s) : session_due_ticks(s, now);
+        idle = true;
         for (int i = 0; i <= due && s.Phase == SessionPlaying; i++) {
             bool step = i < due;
             if (step) {
@@ -209,6 +222,7 @@ int run_session(World& world, const NetPlayOptions& options, bool windowed, int6
             }
             auto start = std::chrono::steady_clock::now();
             TimelineStep st = session_step(s, step);
+            idle &= !st.Ran;
             RunOutput.TickSeconds +=
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             if (st.NewTick)
@@ -232,15 +246,17 @@ int run_session(World& world, const NetPlayOptions& options, bool windowed, int6
         }
         session_flush(s, clock_ms());
         send_session_packets(*link);
-        show_session_notices(s);
+        show_session_notices(s, ticks_run);
         if (windowed && (world.FramePending || s.Phase != SessionPlaying)) {
             world.FramePending = 0;
             // NOTE: the overlay goes into the texts of a tick already saved;
             // the next tick empties them, and no tick reads them. Before the
             // bout no tick runs: the last pass's overlay goes here.
             if (s.Phase != SessionPlaying) clear_text_queue(world.Texts);
-            queue_session_message(world);
-            if (!draw_frame_and_screenshots(world, ticks_run)) status = 1;
+            queue_session_message(world, ticks_run);
+            bool shown = !options.VirtualClock || s.Phase != SessionPlaying ||
+                         virtual_clock_shows_frame(ticks_run, shown_at);
+            if (shown && !draw_frame_and_screenshots(world, ticks_run)) status = 1;
         }
         if (windowed) platform_yield();
     }

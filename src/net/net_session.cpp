@@ -226,8 +226,10 @@ void session_disconnected(NetSession& s, int64_t now_ms) {
     case SessionPlaying:
         if (s.EndAt > 0 && s.Line.Final >= s.EndAt)
             finish(s);
-        else
+        else if (!s.PeerFinished)
             end(s, 1, "the connection to the opponent was lost");
+        // An opponent that finished and left sent every input up to the end
+        // first: this side runs its last ticks alone and finishes there.
         break;
     case SessionEnded:
         break;
@@ -323,6 +325,15 @@ int session_due_ticks(NetSession& s, int64_t now_ms) {
         s.SyncWaits++;
         s.LastSyncWait = s.DueTicks;
     }
+    return static_cast<int>(due);
+}
+
+int session_ready_ticks(NetSession& s) {
+    if (s.Phase != SessionPlaying) return 0;
+    const Timeline& t = s.Line;
+    int64_t ready = std::min(t.RemoteKnown + RollbackLimit, t.EndTick) - t.Current;
+    int64_t due = std::clamp<int64_t>(ready, 0, MaxTicksPerPass);
+    s.DueTicks += due;
     return static_cast<int>(due);
 }
 

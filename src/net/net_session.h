@@ -114,6 +114,10 @@ void session_count_oversized(NetSession& s);
 // Ticks due by the clock now (at most a few; a long stop drops the backlog
 // of time, never ticks). 0 before play starts.
 int session_due_ticks(NetSession& s, int64_t now_ms);
+// On a virtual clock: the ticks this side may run now (at most a pass's
+// worth), counted as due; only the opponent's inputs hold it back. 0 before
+// play starts.
+int session_ready_ticks(NetSession& s);
 // The tick this side's next input is for, or 0 when it needs none yet.
 int64_t session_wanted_local_tick(const NetSession& s);
 void session_add_local(NetSession& s, uint8_t bits);

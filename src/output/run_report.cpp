@@ -66,6 +66,8 @@ bool open_trace(const std::string& path, std::string& error) {
         error = path + ": cannot be written: " + std::strerror(errno);
         return false;
     }
+    // A tick's line is out when the tick is: a run can be followed as it goes.
+    std::setvbuf(RunOutput.TraceFile, nullptr, _IOLBF, 0);
     return true;
 }
 

@@ -27,6 +27,14 @@ int64_t earliest_screenshot_tick() {
     return earliest;
 }
 
+bool virtual_clock_shows_frame(int64_t ticks_run, int64_t& shown_at) {
+    if (shown_at >= 0 && ticks_run - shown_at < VirtualClockFrameTicks &&
+        !screenshot_due(ticks_run))
+        return false;
+    shown_at = ticks_run;
+    return true;
+}
+
 bool write_due_screenshots(int64_t ticks_run, const uint8_t* rgba, int width, int height,
                            std::string& error) {
     bool ok = true;

@@ -24,6 +24,14 @@ int64_t earliest_screenshot_tick();
 bool write_due_screenshots(int64_t ticks_run, const uint8_t* rgba, int width, int height,
                            std::string& error);
 
+// On the virtual clock a window shows the frame of one tick in
+// VirtualClockFrameTicks, and every frame a screenshot waits for: a scripted
+// run costs a handful of frames, not one a tick. True when the frame after
+// ticks_run is shown; shown_at (-1 before the first) is the caller's record
+// of the last.
+constexpr int64_t VirtualClockFrameTicks = 100;
+bool virtual_clock_shows_frame(int64_t ticks_run, int64_t& shown_at);
+
 struct World;
 // Draws the world's frame, timed for the frame statistics, and writes the
 // screenshots due after ticks_run from it. False (said on standard error)

@@ -5,9 +5,10 @@
 # two projections' pixels; for a 4:3 window simply WIDTH/1024 and
 # HEIGHT/768). The scaled script must choose what the script chooses at
 # 1024 by 768 (checked on a headless run taking its clicks as in such a
-# window), and a real window of that size must run it tick for tick the same
-# (the two traces are compared). The 9 key is held throughout: it only
-# hurries the real window's clock.
+# window), and a real window of that size, on the virtual clock, must run it
+# tick for tick the same (the two traces are compared). The 9 key is held
+# throughout: the window runs three ticks in four undrawn, as fast forward
+# does, and its trace must not show it.
 set -u
 bin=$1; data=$2; width=$3; height=$4
 dir=$(mktemp -d)
@@ -52,8 +53,8 @@ for c in "${cases[@]}"; do
     --input "$dir/$name.txt" --trace "$dir/$name.headless.jsonl" 2>/dev/null)
   echo "$summary" | grep -Eq -- "$pattern" ||
     fail "$name at ${width}x$height chose otherwise: $(grep click "$dir/$name.txt") gave $summary"
-  bash "$(dirname "$0")/under_xvfb.sh" "$bin" --window "${width}x$height" --ticks "$ticks" \
-    --no-sound --input "$dir/$name.txt" --trace "$dir/$name.window.jsonl" 2>"$dir/err.txt" ||
+  bash "$(dirname "$0")/under_xvfb.sh" "$bin" --virtual-clock --window "${width}x$height" \
+    --ticks "$ticks" --no-sound --input "$dir/$name.txt" --trace "$dir/$name.window.jsonl" 2>"$dir/err.txt" ||
     fail "$name: the windowed run failed: $(cat "$dir/err.txt")"
   cmp -s "$dir/$name.headless.jsonl" "$dir/$name.window.jsonl" ||
     fail "$name: the ${width}x$height window ran otherwise than the headless run"

@@ -9,6 +9,8 @@
 #   version  a joiner of another simulation version: refused on both sides
 #   quit     Escape on the joiner ends the session for both
 #   silent   the joiner dies: the host ends after 5 s of silence
+# Sessions run on the virtual clock, as fast as the opponent's inputs come,
+# but for the silence, which is the wall clock's.
 set -u
 mode=$1 bin=$2 data=$3
 here=$(dirname "$0")
@@ -72,10 +74,11 @@ net_field() { grep -o "\"$2\":[0-9.]*" "$dir/$1.out" | head -n 1 | cut -d: -f2; 
 
 case $mode in
 lossy)
-  start_host --ticks 3000 --stats --input "$data/net_host.txt"
+  start_host --virtual-clock --ticks 3000 --stats --input "$data/net_host.txt"
   start_relay --drop 0.1 --delay 20 60
-  XDG_STATE_HOME="$dir/join" timeout 300 "$bin" --headless --join "127.0.0.1:$relay" --ticks 3000 \
-    --stats --input "$data/net_join.txt" >"$dir/join.out" 2>"$dir/join.err" || fail "joiner failed"
+  XDG_STATE_HOME="$dir/join" timeout 300 "$bin" --headless --virtual-clock \
+    --join "127.0.0.1:$relay" --ticks 3000 --stats --input "$data/net_join.txt" \
+    >"$dir/join.out" 2>"$dir/join.err" || fail "joiner failed"
   wait "$host_pid" || fail "host failed"
   check_same_world 3000
   rolled=$(( $(net_field host rollbacks) + $(net_field join rollbacks) ))
@@ -86,10 +89,11 @@ lossy)
     "rtt $(net_field host rtt_ms) ms"
   ;;
 corrupt)
-  start_host --ticks 1000 --stats --input "$data/net_host.txt"
+  start_host --virtual-clock --ticks 1000 --stats --input "$data/net_host.txt"
   start_relay --drop 0.05 --delay 5 25 --corrupt 0.1 --truncate 0.05
-  XDG_STATE_HOME="$dir/join" timeout 300 "$bin" --headless --join "127.0.0.1:$relay" --ticks 1000 \
-    --stats --input "$data/net_join.txt" >"$dir/join.out" 2>"$dir/join.err" || fail "joiner failed"
+  XDG_STATE_HOME="$dir/join" timeout 300 "$bin" --headless --virtual-clock \
+    --join "127.0.0.1:$relay" --ticks 1000 --stats --input "$data/net_join.txt" \
+    >"$dir/join.out" 2>"$dir/join.err" || fail "joiner failed"
   wait "$host_pid" || fail "host failed"
   check_same_world 1000
   dropped=$(( $(net_field host packets_dropped) + $(net_field join packets_dropped) ))
@@ -115,9 +119,9 @@ version)
   echo "refused on both sides"
   ;;
 quit)
-  start_host --input "$data/net_host.txt"
+  start_host --virtual-clock --input "$data/net_host.txt"
   printf '25 down s\n150 down escape\n' >"$dir/quit.txt"
-  XDG_STATE_HOME="$dir/join" timeout 60 "$bin" --headless --join "127.0.0.1:$port" \
+  XDG_STATE_HOME="$dir/join" timeout 60 "$bin" --headless --virtual-clock --join "127.0.0.1:$port" \
     --input "$dir/quit.txt" >"$dir/join.out" 2>"$dir/join.err" || fail "joiner failed"
   wait "$host_pid" || fail "host failed"
   grep -q "you ended the session" "$dir/join.err" || fail "no message on the joiner's side"

@@ -2,7 +2,8 @@
 # net_windows.sh BIN DATA: a host and a joiner in two windows on one virtual
 # display, as two players on one machine would start them, each playing its
 # own wrestler from a script. The first bout is decided by tick 1200, when
-# both take a picture: the two pictures show the same moment.
+# both take a picture: the two pictures show the same moment. Both run on
+# the virtual clock, as fast as the other's inputs come.
 set -u
 bin=$1 data=$2
 here=$(dirname "$0")
@@ -11,7 +12,7 @@ trap '[ -n "${KEEP_OUTPUT:-}" ] && cp "$dir"/*.out "$dir"/*.err "$KEEP_OUTPUT"/;
 
 cat >"$dir/both.sh" <<EOF
 set -u
-XDG_STATE_HOME="$dir/host" "$bin" --host 0 --ticks 1300 --stats --no-sound --lights 1 --no-shadows \
+XDG_STATE_HOME="$dir/host" "$bin" --virtual-clock --host 0 --ticks 1300 --stats --no-sound --lights 1 --no-shadows \
   --input "$data/net_host.txt" --screenshot 1200:"$dir/host.png" >"$dir/host.out" 2>"$dir/host.err" &
 host=\$!
 port=
@@ -21,7 +22,7 @@ for _ in \$(seq 300); do
   sleep 0.1
 done
 [ -n "\$port" ] || { kill \$host; echo "the host never listened"; exit 1; }
-XDG_STATE_HOME="$dir/join" "$bin" --join 127.0.0.1:\$port --ticks 1300 --stats --no-sound --lights 1 --no-shadows \
+XDG_STATE_HOME="$dir/join" "$bin" --virtual-clock --join 127.0.0.1:\$port --ticks 1300 --stats --no-sound --lights 1 --no-shadows \
   --input "$data/net_join.txt" --screenshot 1200:"$dir/join.png" >"$dir/join.out" 2>"$dir/join.err"
 joined=\$?
 wait \$host

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # A new player's first game, in the real window: the menu's single-player
-# sign, a bout to its result, Escape back to the menu, then "Quit".
+# sign, a bout to its result, Escape back to the menu, then "Quit", on the
+# virtual clock.
 set -u
 bin=$1; script=$2
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-out=$(bash "$(dirname "$0")/under_xvfb.sh" "$bin" --ticks 4000 \
+out=$(bash "$(dirname "$0")/under_xvfb.sh" "$bin" --virtual-clock --ticks 4000 \
   --input "$script" --stats --screenshot 250:"$dir/menu.png" --screenshot 700:"$dir/waiting.png" \
   --screenshot 1150:"$dir/result.png" --screenshot 1550:"$dir/menu_again.png")
 status=$?

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # replay_window.sh BIN SCRIPT: a session in the window, recorded: a bout to
 # its result, its instant replay on R (a screenshot shows "Replay"), then the
-# result screen run fast with 9 held, where which ticks draw depends on the
-# clock. The recording replays headless and on screen to the same trace.
+# result screen run fast with 9 held, where ticks run undrawn. The recording
+# replays headless and on screen to the same trace. Both windows run on the
+# virtual clock.
 set -u
 bin=$1 script=$2
 dir=$(mktemp -d)
@@ -11,10 +12,15 @@ export XDG_CONFIG_HOME=$dir
 xvfb="$(dirname "$0")/under_xvfb.sh"
 fail() { echo "$*"; exit 1; }
 # Pixels of the replay's green word: green well above red and blue, which no
-# surface of a bout is.
-green_pixels() { convert "$1" -fx '(g-r>0.25)*(g-b>0.25)' -format '%[fx:int(mean*w*h+0.5)]' info:; }
+# surface of a bout is. (Channel arithmetic: -fx takes seconds a picture.)
+green_pixels() {
+  convert "$1" -separate \
+    \( -clone 1 -clone 0 -compose minus_src -composite -threshold 25% \) \
+    \( -clone 1 -clone 2 -compose minus_src -composite -threshold 25% \) \
+    -delete 0-2 -compose multiply -composite -format '%[fx:int(mean*w*h+0.5)]' info:
+}
 
-bash "$xvfb" "$bin" --ticks 1700 --input "$script" --record "$dir/w.rec" --trace "$dir/w.jsonl" \
+bash "$xvfb" "$bin" --virtual-clock --ticks 1700 --input "$script" --record "$dir/w.rec" --trace "$dir/w.jsonl" \
   --screenshot 1099:"$dir/result.png" --screenshot 1250:"$dir/replay.png" 2>/dev/null \
   || fail "the session in the window failed"
 for f in result replay; do [ -s "$dir/$f.png" ] || fail "no screenshot $f.png"; done
@@ -28,7 +34,7 @@ marks=$(grep -c ' undrawn$' "$dir/w.rec")
 "$bin" --headless --replay "$dir/w.rec" --trace "$dir/headless.jsonl" >/dev/null 2>&1 \
   || fail "the headless replay failed"
 cmp "$dir/w.jsonl" "$dir/headless.jsonl" || fail "the headless replay's trace differs"
-bash "$xvfb" "$bin" --replay "$dir/w.rec" --trace "$dir/screen.jsonl" 2>/dev/null \
+bash "$xvfb" "$bin" --virtual-clock --replay "$dir/w.rec" --trace "$dir/screen.jsonl" 2>/dev/null \
   || fail "the replay on screen failed"
 cmp "$dir/w.jsonl" "$dir/screen.jsonl" || fail "the on-screen replay's trace differs"
 echo "$(wc -l < "$dir/w.jsonl") live ticks, $marks marked undrawn, replayed alike headless and on screen"

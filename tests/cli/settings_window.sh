@@ -35,12 +35,25 @@ find_window() {
   return 1
 }
 
+# The dark pixels of the settings window in $dark: text on the light
+# background once its lists and buttons show (a window not yet drawn is all
+# black or all background).
+count_dark_pixels() {
+  import -window "$settings_id" "$dir/settings.png" || fail "no screenshot of the settings window"
+  dark=$(convert "$dir/settings.png" -colorspace Gray -threshold 40% \
+    -format '%[fx:int((1-mean)*w*h)]' info:)
+}
+
 start_game() {
   "$bin" --trace "$dir/trace.jsonl" >"$dir/out.txt" 2>&1 &
   pid=$!
   settings_id=$(find_window Settings) || fail "no settings window appeared"
-  # Let it draw its first frames.
-  sleep 1
+  # Its first frames drawn; a busy machine may take a while.
+  for _ in $(seq 40); do
+    count_dark_pixels
+    [ "$dark" -gt 1000 ] && [ "$dark" -lt 30000 ] && break
+    sleep 0.25
+  done
 }
 
 # Waits up to 60 s for the game to end; its exit status in $status.
@@ -63,7 +76,12 @@ play_and_quit_from_the_menu() { # expected light count
   local game
   game=$(find_window Brawlbox) || fail "the game window did not open"
   xdotool mousemove --window "$game" 50 50
-  sleep 2
+  # Up to 60 s for the game's first tick: Escape reaches a menu.
+  for _ in $(seq 600); do
+    [ -s "$dir/trace.jsonl" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
   xdotool key Escape
   wait_exit
   [ "$status" -eq 0 ] || fail "the game ended with status $status"
@@ -78,16 +96,6 @@ expect_saved() { # detail sound
 case $case_name in
 play_click)
   start_game
-  # Text in dark pixels on the light background, so the lists and buttons
-  # show (a window not yet drawn is all black or all background); a busy
-  # machine may take a while to draw the first frame.
-  for _ in $(seq 20); do
-    import -window "$settings_id" "$dir/settings.png" || fail "no screenshot of the settings window"
-    dark=$(convert "$dir/settings.png" -colorspace Gray -threshold 40% \
-      -format '%[fx:int((1-mean)*w*h)]' info:)
-    [ "$dark" -gt 1000 ] && [ "$dark" -lt 30000 ] && break
-    sleep 0.5
-  done
   [ "$(identify -format '%w %h' "$dir/settings.png")" = "600 300" ] || fail "the window is not 600 by 300"
   [ "$dark" -gt 1000 ] && [ "$dark" -lt 30000 ] ||
     fail "the settings window does not show its lists and buttons ($dark dark pixels)"
@@ -100,7 +108,7 @@ keys_kept)
   xdotool mousemove --window "$settings_id" 300 200
   # From the mode list: Tab to the detail list, Down to "12 Lights", Tab to
   # the sound list, Up to "SOUND OFF", Enter plays.
-  for k in Tab Down Tab Up Return; do xdotool key "$k"; sleep 0.2; done
+  xdotool key --delay 100 Tab Down Tab Up Return
   play_and_quit_from_the_menu 12
   expect_saved 3 0
   rm -f "$dir/trace.jsonl"

@@ -2,7 +2,8 @@
 # sound_bout.sh BRAWLBOX AUDIO_CHECK INPUT: a bout played through SDL's disk
 # audio driver holds the bout music with the effects on top, neither silent
 # nor clipped for long; the same bout with --no-sound writes no sound and the
-# same trace.
+# same trace. Sound keeps the wall clock, so only the run without it may take
+# the virtual clock.
 set -u
 bin=$1; check=$2; input=$3
 dir=$(mktemp -d)
@@ -14,7 +15,7 @@ run() { # sound file, trace file, extra options
     --trace "$trace" "$@" >/dev/null 2>"$dir/err" || { cat "$dir/err"; echo "run failed"; exit 1; }
 }
 run "$dir/out.raw" "$dir/a.jsonl"
-run "$dir/none.raw" "$dir/b.jsonl" --no-sound
+run "$dir/none.raw" "$dir/b.jsonl" --no-sound --virtual-clock
 [ -e "$dir/none.raw" ] && { echo "--no-sound wrote sound"; exit 1; }
 cmp "$dir/a.jsonl" "$dir/b.jsonl" || { echo "the traces with and without sound differ"; exit 1; }
 "$bin" --render-music "$dir/music.wav" --position 6 --seconds 20 || exit 1

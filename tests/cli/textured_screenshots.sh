@@ -2,15 +2,16 @@
 # textured_screenshots.sh BIN NO_FONTS_CONF: the surfaces reach the screen.
 # A bout's surfaces are patterned, not flat colours; the menu's signs carry
 # their labels: without a font the game still starts, says so, and its signs
-# look different.
+# look different. The pictures do not depend on the clock, so the runs take
+# the virtual one.
 set -u
 bin=$1 no_fonts=$2
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 xvfb="$(dirname "$0")/under_xvfb.sh"
-bash "$xvfb" "$bin" --scene bout --ticks 60 --screenshot 60:"$dir/bout.png" || { echo "bout run failed"; exit 1; }
-bash "$xvfb" "$bin" --ticks 120 --screenshot 120:"$dir/menu.png" || { echo "menu run failed"; exit 1; }
-FONTCONFIG_FILE=$no_fonts bash "$xvfb" "$bin" --ticks 120 --screenshot 120:"$dir/plain.png" \
+bash "$xvfb" "$bin" --virtual-clock --scene bout --ticks 60 --screenshot 60:"$dir/bout.png" || { echo "bout run failed"; exit 1; }
+bash "$xvfb" "$bin" --virtual-clock --ticks 120 --screenshot 120:"$dir/menu.png" || { echo "menu run failed"; exit 1; }
+FONTCONFIG_FILE=$no_fonts bash "$xvfb" "$bin" --virtual-clock --ticks 120 --screenshot 120:"$dir/plain.png" \
   2> "$dir/plain.err" || { echo "the game did not start without fonts"; cat "$dir/plain.err"; exit 1; }
 grep -q 'slot 8: no font for "Times New Roman"; the menu sign stays plain' "$dir/plain.err" \
   || { echo "no message for the missing font"; cat "$dir/plain.err"; exit 1; }

@@ -17,9 +17,11 @@ if [ -z "${RESIZE_UNDER_XVFB:-}" ]; then
 fi
 
 # `make sanitize` preloads its runtime for the game only, not for the tools.
+# One light without shadows: the cheapest frames, as a busy machine draws a
+# frame for every tick it reaches on the wall clock.
 game=(env)
 [ -n "${LD_PRELOAD:-}" ] && game+=(LD_PRELOAD="$LD_PRELOAD")
-game+=("$bin")
+game+=("$bin" --lights 1 --no-shadows)
 unset LD_PRELOAD
 
 dir=$(mktemp -d)
@@ -55,8 +57,9 @@ find_window() {
 }
 size_of() { identify -format '%w %h' "$1" 2>/dev/null; }
 
-# 1. Resized, then clicked. The reference: a window opened at 1280 by 720.
-"${game[@]}" --window 1280x720 --ticks 290 --no-sound \
+# 1. Resized, then clicked. The reference: a window opened at 1280 by 720,
+# on the virtual clock (the frame of tick 290 does not depend on the clock).
+"${game[@]}" --virtual-clock --window 1280x720 --ticks 290 --no-sound \
   --screenshot 290:"$dir/opened.png" >/dev/null 2>&1 || fail "the 1280x720 window failed"
 "${game[@]}" --ticks 1500 --no-sound --trace "$dir/trace.jsonl" \
   --screenshot 290:"$dir/resized.png" >"$dir/out.txt" 2>&1 &
@@ -70,7 +73,8 @@ wait_tick 300
 xdotool mousemove --window "$id" 660 169
 sleep 0.2
 xdotool click 1
-for _ in $(seq 600); do
+# Up to 300 s, for a busy machine's slow frames: the run's end stops it sooner.
+for _ in $(seq 3000); do
   [ "$(grep -c '"game_state":0,' "$dir/trace.jsonl")" -ge 10 ] && break
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
@@ -89,19 +93,19 @@ awk -v r="$rmse" 'BEGIN { exit !(r != "" && r < 0.05) }' ||
   fail "the resized window draws otherwise than one opened at 1280x720 (RMSE $rmse)"
 echo "resized to 1280x720: drawn as opened at that size (RMSE $rmse); the click chose a single-player bout"
 
-# 2. F11 and Alt+Enter.
+# 2. F11 and Alt+Enter, each given 2 s of the game's to take effect.
 rm -f "$dir/trace.jsonl"
-"${game[@]}" --scene practice --ticks 1000 --no-sound --trace "$dir/trace.jsonl" \
-  --screenshot 400:"$dir/full.png" --screenshot 800:"$dir/window.png" >"$dir/out.txt" 2>&1 &
+"${game[@]}" --scene practice --ticks 600 --no-sound --trace "$dir/trace.jsonl" \
+  --screenshot 250:"$dir/full.png" --screenshot 450:"$dir/window.png" >"$dir/out.txt" 2>&1 &
 pid=$!
 find_window
 xdotool mousemove --window "$id" 100 100
 wait_tick 50
 xdotool key F11
-wait_tick 420
+wait_tick 270
 # Held for a while: the wrestler reads held keys between ticks.
 xdotool keydown alt Return; sleep 0.5; xdotool keyup Return alt
-wait_tick 820
+wait_tick 470
 pushes_before=$(grep -c '"arm_action":2,' "$dir/trace.jsonl")
 # The control: Enter alone is a push with one hand.
 xdotool keydown Return; sleep 0.5; xdotool keyup Return

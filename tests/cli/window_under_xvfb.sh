@@ -2,12 +2,13 @@
 # The real window on a virtual display: 300 ticks at 100 per second take about
 # 3 s. Only the game is timed, not the display's start. A busy machine draws
 # slowly and the loop drops ticks to keep up with the clock: their time is
-# allowed on top, as --stats counts them.
+# allowed on top, as --stats counts them. One light without shadows draws the
+# cheapest frames, which a busy machine can keep up with.
 set -u
 bin=$1
 bash "$(dirname "$0")/under_xvfb.sh" bash -c '
   start=$(date +%s%N)
-  out=$("$0" --ticks 300 --stats)
+  out=$("$0" --ticks 300 --stats --lights 1 --no-shadows)
   status=$?
   ms=$(( ($(date +%s%N) - start) / 1000000 ))
   dropped=$(printf "%s\n" "$out" | sed -n "s/.*\"dropped_ticks\":\([0-9]*\).*/\1/p")
