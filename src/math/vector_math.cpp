@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <emmintrin.h>
 
 namespace bb {
 
@@ -88,14 +87,15 @@ float float_cos(float a) {
 
 // Both kernels at once, sine in the low lane and cosine in the high one,
 // each lane the arithmetic of kernel_sin or kernel_cos.
-static __m128d kernels_sin_cos(double r) {
-    __m128d z = _mm_set1_pd(r * r);
-    __m128d p = _mm_set_pd(C6, S6);
+static wide::D2 kernels_sin_cos(double r) {
+    using namespace wide;
+    D2 z = splat2(r * r);
+    D2 p(S6, C6);
     const double s[5] = {S1, S2, S3, S4, S5}, c[5] = {C1, C2, C3, C4, C5};
-    for (int i = 4; i >= 0; i--) p = _mm_add_pd(_mm_set_pd(c[i], s[i]), _mm_mul_pd(z, p));
+    for (int i = 4; i >= 0; i--) p = D2(s[i], c[i]) + z * p;
     double zz = r * r;
-    __m128d head = _mm_set_pd(1.0 - 0.5 * zz, r), factor = _mm_set_pd(zz * zz, r * zz);
-    return _mm_add_pd(head, _mm_mul_pd(factor, p));
+    D2 head(r, 1.0 - 0.5 * zz), factor(r * zz, zz * zz);
+    return head + factor * p;
 }
 
 void float_sincos(float a, float& sine, float& cosine) {
@@ -103,8 +103,9 @@ void float_sincos(float a, float& sine, float& cosine) {
     if (a != 0.0f && std::fabs(a) < 0x1p20f) {
         double r;
         int q = reduce_quadrant(a, r);
-        __m128d k = kernels_sin_cos(r);
-        double ks = _mm_cvtsd_f64(k), kc = _mm_cvtsd_f64(_mm_unpackhi_pd(k, k));
+        alignas(16) double k[2];
+        wide::store2(k, kernels_sin_cos(r));
+        double ks = k[0], kc = k[1];
         double ys = (q & 1) ? kc : ks, yc = (q & 1) ? ks : kc;
         if (q & 2) ys = -ys;
         if ((q + 1) & 2) yc = -yc;
@@ -121,14 +122,16 @@ void float_sincos(float a, float& sine, float& cosine) {
 // check does not cover goes to the one-argument function.
 namespace {
 
-// r, and the bits of the shifted quotient (k mod 4 in the low two), for two arguments.
-inline __m128d reduce_two(__m128d a, __m128i& quadrant) {
-    __m128d shifted = _mm_add_pd(_mm_mul_pd(a, _mm_set1_pd(InvPio2)), _mm_set1_pd(0x1.8p52));
-    __m128d k = _mm_sub_pd(shifted, _mm_set1_pd(0x1.8p52));
-    quadrant = _mm_castpd_si128(shifted);
-    __m128d r = _mm_sub_pd(_mm_sub_pd(a, _mm_mul_pd(k, _mm_set1_pd(Pio2_1))),
-                           _mm_mul_pd(k, _mm_set1_pd(Pio2_2)));
-    return _mm_sub_pd(r, _mm_mul_pd(k, _mm_set1_pd(Pio2_2t)));
+using wide::D2;
+using wide::F4;
+
+// r, and the shifted quotient (k mod 4 in its low two bits), for two arguments.
+inline D2 reduce_two(D2 a, D2& shifted) {
+    using wide::splat2;
+    shifted = a * splat2(InvPio2) + splat2(0x1.8p52);
+    D2 k = shifted - splat2(0x1.8p52);
+    D2 r = (a - k * splat2(Pio2_1)) - k * splat2(Pio2_2);
+    return r - k * splat2(Pio2_2t);
 }
 
 // The kernels' coefficients for two lanes, each lane's those of kernel_cos
@@ -151,52 +154,42 @@ constexpr KernelTable make_kernel_table() {
 
 constexpr KernelTable Kernels = make_kernel_table();
 
-inline __m128d pick_lanes(__m128d mask, __m128d yes, __m128d no) {
-    return _mm_or_pd(_mm_and_pd(mask, yes), _mm_andnot_pd(mask, no));
-}
-
 // sine (cosine: shift 1) of two arguments, unrounded; the sign flips on quadrant bit 1.
 // An odd lane does kernel_cos's arithmetic, an even one kernel_sin's:
 // head + factor * p, p the Horner sum of its coefficients in z.
-inline __m128d sine_two(__m128d a, int shift) {
-    __m128i q;
-    __m128d r = reduce_two(a, q);
-    q = _mm_add_epi64(q, _mm_set1_epi64x(shift));
-    // All ones where the quadrant is odd: 0 less its low bit.
-    __m128d odd =
-        _mm_castsi128_pd(_mm_sub_epi64(_mm_setzero_si128(), _mm_and_si128(q, _mm_set1_epi64x(1))));
-    const double(*c)[2] = Kernels.C[_mm_movemask_pd(odd)];
-    __m128d z = _mm_mul_pd(r, r);
-    __m128d p = _mm_load_pd(c[5]);
-    for (int i = 4; i >= 0; i--) p = _mm_add_pd(_mm_load_pd(c[i]), _mm_mul_pd(z, p));
-    __m128d head =
-        pick_lanes(odd, _mm_sub_pd(_mm_set1_pd(1.0), _mm_mul_pd(_mm_set1_pd(0.5), z)), r);
-    __m128d factor = pick_lanes(odd, _mm_mul_pd(z, z), _mm_mul_pd(r, z));
-    __m128d y = _mm_add_pd(head, _mm_mul_pd(factor, p));
-    __m128i flip = _mm_slli_epi64(_mm_srli_epi64(q, 1), 63);
-    return _mm_xor_pd(y, _mm_castsi128_pd(flip));
+inline D2 sine_two(D2 a, int shift) {
+    using namespace wide;
+    D2 shifted;
+    D2 r = reduce_two(a, shifted);
+    uint64_t q0 = bits_lane(shifted, 0) + shift, q1 = bits_lane(shifted, 1) + shift;
+    int parity = static_cast<int>((q0 & 1) | (q1 & 1) << 1);
+    D2 odd = from_bits2(0 - (q0 & 1), 0 - (q1 & 1));
+    const double(*c)[2] = Kernels.C[parity];
+    D2 z = r * r;
+    D2 p = load2(c[5]);
+    for (int i = 4; i >= 0; i--) p = load2(c[i]) + z * p;
+    D2 head = select(odd, splat2(1.0) - splat2(0.5) * z, r);
+    D2 factor = select(odd, z * z, r * z);
+    D2 y = head + factor * p;
+    return y ^ from_bits2((q0 >> 1) << 63, (q1 >> 1) << 63);
 }
 
 template <int Shift> void sines_four(const float* a, float* out, float (*one)(float)) {
-    __m128 in = _mm_loadu_ps(a);
-    __m128d lo = _mm_cvtps_pd(in), hi = _mm_cvtps_pd(_mm_movehl_ps(in, in));
-    __m128d ylo = sine_two(lo, Shift), yhi = sine_two(hi, Shift);
+    using namespace wide;
+    F4 in = loadu(a);
+    D2 ylo = sine_two(low_to_double(in), Shift), yhi = sine_two(high_to_double(in), Shift);
     // Rounding check of round_is_sure, lane by lane.
-    __m128d tiny = _mm_set1_pd(0x1p-200), scale = _mm_set1_pd(0x1p-40);
-    __m128d abs_mask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
-    __m128d elo = _mm_add_pd(_mm_mul_pd(_mm_and_pd(ylo, abs_mask), scale), tiny);
-    __m128d ehi = _mm_add_pd(_mm_mul_pd(_mm_and_pd(yhi, abs_mask), scale), tiny);
-    __m128 f = _mm_movelh_ps(_mm_cvtpd_ps(ylo), _mm_cvtpd_ps(yhi));
-    __m128 below =
-        _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(ylo, elo)), _mm_cvtpd_ps(_mm_sub_pd(yhi, ehi)));
-    __m128 above =
-        _mm_movelh_ps(_mm_cvtpd_ps(_mm_add_pd(ylo, elo)), _mm_cvtpd_ps(_mm_add_pd(yhi, ehi)));
-    __m128 absolute = _mm_and_ps(in, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
-    __m128 sure = _mm_and_ps(_mm_and_ps(_mm_cmpeq_ps(below, f), _mm_cmpeq_ps(above, f)),
-                             _mm_cmplt_ps(absolute, _mm_set1_ps(0x1p20f)));
-    if (Shift == 0) sure = _mm_and_ps(sure, _mm_cmpneq_ps(in, _mm_setzero_ps()));
-    _mm_storeu_ps(out, f);
-    int mask = _mm_movemask_ps(sure);
+    D2 tiny = splat2(0x1p-200), scale = splat2(0x1p-40);
+    D2 abs_mask = from_bits2(0x7FFFFFFFFFFFFFFFull, 0x7FFFFFFFFFFFFFFFull);
+    D2 elo = (ylo & abs_mask) * scale + tiny;
+    D2 ehi = (yhi & abs_mask) * scale + tiny;
+    F4 f = to_float(ylo, yhi);
+    F4 below = to_float(ylo - elo, yhi - ehi);
+    F4 above = to_float(ylo + elo, yhi + ehi);
+    F4 sure = cmp_eq(below, f) & cmp_eq(above, f) & cmp_lt(abs(in), splat(0x1p20f));
+    if (Shift == 0) sure = sure & cmp_neq(in, zero());
+    storeu(out, f);
+    int mask = sign_mask(sure);
     if (mask != 15)
         for (int l = 0; l < 4; l++)
             if (!(mask >> l & 1)) out[l] = one(a[l]);
