@@ -9,6 +9,7 @@
 // simulation must give bit-identical results from identical inputs.
 #pragma once
 
+#include "math/float_math.h"
 #include "math/wide_float.h"
 
 namespace bb {
@@ -107,13 +108,5 @@ float angle_atan2(float y, float x);
 inline float float_sqrt(float a) {
     return wide::sqrt1(a);
 }
-// The library's functions in double, stored back as float.
-float float_sin(float a);
-float float_cos(float a);
-// Four of each at once: out[i] is float_sin(a[i]) (float_cos(a[i])), bit for bit.
-void float_sin4(const float* a, float* out);
-void float_cos4(const float* a, float* out);
-// float_sin(a) and float_cos(a), bit for bit, for about the price of one.
-void float_sincos(float a, float& sine, float& cosine);
 
 } // namespace bb

@@ -253,8 +253,7 @@ void finish_contact_chunks(PhysicsWorld& world) {
 
 static void sound_impact(PhysicsWorld& world, Body& x, float g) {
     if (g > 0.04f * x.Mass && x.SoundId != 0 && g > 3.0f * x.ImpactPeak) {
-        float f = static_cast<float>(
-            std::pow(static_cast<double>(x.Volume / x.SoundReferenceVolume), -0.25));
+        float f = float_pow_minus_quarter(x.Volume / x.SoundReferenceVolume);
         queue_sound(world, x.SoundId, f, g * x.SoundGain, 0);
     }
     if (g > x.ImpactPeak) x.ImpactPeak = g;
