@@ -117,3 +117,16 @@ TEST(WideFloat, ScalarHelpersMatchTheirRules) {
     const float want[4] = {2.0f, -0.0f, 0x1p-60f, 3.0f};
     expect_lanes(back, want, "doubles");
 }
+
+// The vector back end a processor should get, unless the scalar one is asked
+// for: a build that silently fell back to scalar would still pass everything
+// else, only slower.
+TEST(WideFloat, BackEndIsTheProcessorsOwn) {
+#if defined(BRAWLBOX_SCALAR_SIMD)
+    EXPECT_STREQ(BackEnd, "scalar");
+#elif defined(__x86_64__)
+    EXPECT_STREQ(BackEnd, "sse2");
+#elif defined(__aarch64__)
+    EXPECT_STREQ(BackEnd, "neon");
+#endif
+}
