@@ -60,9 +60,15 @@ TEST(WideFloat, LanesFollowTheOneFloatRulesOnZerosNaNsAndTies) {
         expect_lanes(negate(x), neg, "negate");
         // NaN payloads may differ between processors: only ordered lanes here.
         for (int l = 0; l < 4; l++) {
-            if (sum[l] == sum[l]) EXPECT_EQ(bits((x + y)[l]), bits(sum[l])) << "sum " << l;
-            if (prod[l] == prod[l]) EXPECT_EQ(bits((x * y)[l]), bits(prod[l])) << "product " << l;
-            if (quo[l] == quo[l]) EXPECT_EQ(bits((x / y)[l]), bits(quo[l])) << "quotient " << l;
+            if (sum[l] == sum[l]) {
+                EXPECT_EQ(bits((x + y)[l]), bits(sum[l])) << "sum " << l;
+            }
+            if (prod[l] == prod[l]) {
+                EXPECT_EQ(bits((x * y)[l]), bits(prod[l])) << "product " << l;
+            }
+            if (quo[l] == quo[l]) {
+                EXPECT_EQ(bits((x / y)[l]), bits(quo[l])) << "quotient " << l;
+            }
         }
         expect_lanes(cmp_lt(x, y), lt, "cmp_lt");
         expect_lanes(cmp_nlt(x, y), nlt, "cmp_nlt");

@@ -10,8 +10,8 @@
 // special ones. The C library's double result decides where it lies well
 // inside a float rounding interval (allowing it 2^-49 of error, many times
 // what it promises); MPFR decides the rest, and every 61st argument anyway,
-// so that the shortcut itself is checked. Prints the counts; exits 1 on any
-// mismatch.
+// so that the shortcut itself is checked (every 4099th with --all). Prints
+// the counts; exits 1 on any mismatch.
 #include "math/float_math.h"
 
 #include <mpfr.h>
@@ -102,16 +102,19 @@ bool same(float a, float b) {
     return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
 }
 
+// Every how many arguments MPFR decides regardless (4099 with --all).
+uint64_t CrossCheck = 61;
+
 void check_one(float y, float x, int which, uint64_t index, Counts& c) {
     float got = ours(y, x, which);
     double lib = library(y, x, which);
     float want;
     bool decided = false;
-    if (index % 61 != 0 && (lib == 0.0 || std::isinf(lib) || std::isnan(lib))) {
+    if (index % CrossCheck != 0 && (lib == 0.0 || std::isinf(lib) || std::isnan(lib))) {
         // Past the double's range, or invalid: no rounding to decide.
         want = static_cast<float>(lib);
         decided = true;
-    } else if (index % 61 != 0) {
+    } else if (index % CrossCheck != 0) {
         double e = std::fabs(lib) * 0x1p-49;
         float f = static_cast<float>(lib);
         if (static_cast<float>(lib - e) == f && static_cast<float>(lib + e) == f &&
@@ -123,7 +126,8 @@ void check_one(float y, float x, int which, uint64_t index, Counts& c) {
     if (!decided) {
         want = mpfr_reference(y, x, which);
         c.ByMpfr++;
-        if (ListHard && index % 61 != 0 && std::isfinite(lib) && lib != 0.0 && c.Listed++ < 6)
+        bool hard = index % CrossCheck != 0 && std::isfinite(lib) && lib != 0.0;
+        if (ListHard && hard && c.Listed++ < 6)
             std::printf("hard %s {%a, %a, %a},\n", Names[which], y, x, want);
     }
     c.Checked++;
@@ -159,7 +163,7 @@ int main(int argc, char** argv) {
     std::string only;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
-        if (a == "--all") all = true;
+        if (a == "--all") all = true, CrossCheck = 4099;
         else if (a == "--list-hard") ListHard = true;
         else if (a == "--sample" && i + 1 < argc) sample = std::strtoull(argv[++i], nullptr, 10);
         else if (a == "--pairs" && i + 1 < argc) pairs = std::strtoull(argv[++i], nullptr, 10);
