@@ -184,7 +184,14 @@ TEST(FloatMath, GiveTheCorrectlyRoundedDoubleRoundedToFloat) {
         {float_pow_minus_quarter, "pow", 0x1.16c2p-133f, 0x1.2a060cp+33f},
         {float_pow_minus_quarter, "pow", 0x1p+20f, 0x1p-5f},
         {float_pow_minus_quarter, "pow", 0x1.fffffep+127f, 0x1p-32f},
-        // Hard cases (HARD_CASES_BELOW)
+        // Results within 2^-49 of a float rounding boundary (found by
+        // check_float_math --all --list-hard): the double-double path's.
+        {float_sin, "sin", 0x1.250bfep-11f, 0x1.250bfep-11f},
+        {float_sin, "sin", 0x1.9eab2ep-4f, 0x1.9df5f2p-4f},
+        {float_sin, "sin", 0x1.41f49cp+0f, 0x1.e71962p-1f},
+        {float_sin, "sin", 0x1.3e42p+1f, 0x1.37f8dep-1f},
+        {float_sin, "sin", -0x1.e64002p-2f, -0x1.d42e64p-2f},
+        {float_sin, "sin", 0x1.e7061ep-2f, 0x1.d4de8ap-2f},
     };
     for (const Case& c : cases) {
         float got = c.f(c.in);
