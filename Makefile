@@ -10,7 +10,7 @@ FUZZ_RUNS ?= 1000000
 # a socket or the sound driver rather than computing.
 TEST_JOBS ?= $(shell echo $$(( $$(nproc) * 2 )))
 
-.PHONY: all deps configure build run install package test test-alone sanitize tsan bench fuzz fuzz-build clean
+.PHONY: all deps configure build run install package test test-alone test-arm64 sanitize tsan bench fuzz fuzz-build clean
 
 all: build
 
@@ -39,6 +39,12 @@ package: build
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(TEST_JOBS)
+
+# The arm64 build (cross-compiled, in build-arm64), its unit tests and the
+# golden traces under qemu-aarch64, and a network game between this build and
+# the arm64 one: the x86-64 hashes on another processor.
+test-arm64: build
+	BUILD_DIR=$(BUILD_DIR) scripts/test-arm64
 
 # Every test binary in three random orders, and every test case alone.
 test-alone: build
@@ -97,4 +103,4 @@ tsan: deps
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_DIR)/tests/brawlbox_audio_tests
 
 clean:
-	rm -rf $(BUILD_DIR) $(FUZZ_DIR) $(SANITIZE_DIR) $(TSAN_DIR)
+	rm -rf $(BUILD_DIR) $(FUZZ_DIR) $(SANITIZE_DIR) $(TSAN_DIR) build-arm64

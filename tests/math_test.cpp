@@ -1,3 +1,4 @@
+#include "math/float_math.h"
 #include "math/random_stream.h"
 #include "math/vector_math.h"
 
@@ -146,29 +147,90 @@ TEST(VectorMath, FloatSqrtGivesTheDoubleRootsBits) {
     }
 }
 
-// float_sin and float_cos stand in for the library's double functions: the
-// same bits wherever they compute themselves (checked once for every float
-// below 2^20; here every 509th pattern of that range, both signs) and the
-// library's own beyond.
-TEST(VectorMath, SinAndCosGiveTheDoubleLibrarysBits) {
-    auto same = [](float want, float got) { return std::memcmp(&want, &got, sizeof got) == 0; };
-    for (uint32_t bits = 0; bits < 0x49800000u; bits += 509) {
-        for (uint32_t sign : {0u, 0x80000000u}) {
-            uint32_t b = bits | sign;
-            float a;
-            std::memcpy(&a, &b, sizeof a);
-            double d = a;
-            ASSERT_TRUE(same(static_cast<float>(std::sin(d)), float_sin(a))) << std::hex << b;
-            ASSERT_TRUE(same(static_cast<float>(std::cos(d)), float_cos(a))) << std::hex << b;
-        }
+// The maths routines give float(the correctly rounded double result), the
+// same on every machine (every float checked against MPFR by
+// tools/check_float_math; a sample of that runs with the tests). Here, on
+// every build and processor: the special values, arguments far beyond the
+// fast reduction, results near the ends of the float range, and arguments
+// whose results lie so near a rounding boundary that only the double-double
+// path decides them. Expected values from MPFR.
+TEST(FloatMath, GiveTheCorrectlyRoundedDoubleRoundedToFloat) {
+    struct Case {
+        float (*f)(float);
+        const char* name;
+        float in, want;
+    };
+    const Case cases[] = {
+        {float_sin, "sin", 0x1p+20f, 0x1.526cccp-2f},
+        {float_sin, "sin", 0x1.93e594p+99f, -0x1.95136p-1f},
+        {float_sin, "sin", 0x1.921fb6p+1f, -0x1.777a5cp-24f},
+        {float_sin, "sin", 0x1.fffffep+127f, -0x1.0b3366p-1f},
+        {float_sin, "sin", -0x1.5p+27f, -0x1.38145ap-5f},
+        {float_sin, "sin", 0x1.16c2p-133f, 0x1.16c2p-133f},
+        {float_cos, "cos", 0x1.93e594p+99f, -0x1.392444p-1f},
+        {float_cos, "cos", 0x1.921fb6p+0f, -0x1.777a5cp-25f},
+        {float_cos, "cos", -0x1.fffffep+127f, 0x1.b4bf2cp-1f},
+        {float_cos, "cos", 0x1.5p+27f, 0x1.ffa0dap-1f},
+        {float_tan, "tan", 0x1.921fb6p+0f, -0x1.5d1494p+24f},
+        {float_tan, "tan", 0x1.93e594p+99f, 0x1.4b2876p+0f},
+        {float_tan, "tan", -0x1.fffffep+127f, 0x1.393d94p-1f},
+        {float_tan, "tan", 0x1.9p+6f, -0x1.2ca74ep-1f},
+        {float_exp, "exp", -0x1.9f999ap+6f, 0x1p-149f},
+        {float_exp, "exp", 0x1.62p+6f, 0x1.99b988p+127f},
+        {float_exp, "exp", 89.0f, INFINITY},
+        {float_exp, "exp", -1000.0f, 0.0f},
+        {float_exp, "exp", 0x1.ep+2f, 0x1.c402b6p+10f},
+        {float_pow_minus_quarter, "pow", 0x1.93e594p+99f, 0x1.0fa338p-25f},
+        {float_pow_minus_quarter, "pow", 0x1.16c2p-133f, 0x1.2a060cp+33f},
+        {float_pow_minus_quarter, "pow", 0x1p+20f, 0x1p-5f},
+        {float_pow_minus_quarter, "pow", 0x1.fffffep+127f, 0x1p-32f},
+        // Results within 2^-49 of a float rounding boundary (found by
+        // check_float_math --all --list-hard): the double-double path's.
+        {float_sin, "sin", 0x1.250bfep-11f, 0x1.250bfep-11f},
+        {float_sin, "sin", 0x1.9eab2ep-4f, 0x1.9df5f2p-4f},
+        {float_sin, "sin", 0x1.41f49cp+0f, 0x1.e71962p-1f},
+        {float_sin, "sin", 0x1.3e42p+1f, 0x1.37f8dep-1f},
+        {float_sin, "sin", -0x1.e64002p-2f, -0x1.d42e64p-2f},
+        {float_sin, "sin", 0x1.e7061ep-2f, 0x1.d4de8ap-2f},
+    };
+    for (const Case& c : cases) {
+        float got = c.f(c.in);
+        EXPECT_EQ(0, std::memcmp(&got, &c.want, sizeof got))
+            << c.name << "(" << std::hexfloat << c.in << ") = " << got << ", not " << c.want;
     }
-    const float special[] = {0.0f,      -0.0f, 0x1p20f,    -0x1p20f,   1e30f, INFINITY,
-                             -INFINITY, NAN,   1.5707964f, 3.1415927f, 1e-40f};
-    for (float a : special) {
-        double d = a;
-        EXPECT_TRUE(same(static_cast<float>(std::sin(d)), float_sin(a))) << a;
-        EXPECT_TRUE(same(static_cast<float>(std::cos(d)), float_cos(a))) << a;
+    struct Pair {
+        float y, x, want;
+    };
+    const Pair pairs[] = {
+        {0x1p+0f, 0x1p+0f, 0x1.921fb6p-1f},         {-0x1p+0f, -0x1p+0f, -0x1.2d97c8p+1f},
+        {0x1.4484cp-100f, -0x1p+0f, 0x1.921fb6p+1f}, {0x1.8p+1f, 0x1p+2f, 0x1.4978fap-1f},
+        {-0x1p-149f, 0x1p+0f, -0x1p-149f},           {0x1.fffffep+127f, 0x1p-149f, 0x1.921fb6p+0f},
+        {0.0f, -0.0f, 0x1.921fb6p+1f},               {-0.0f, 0.0f, -0.0f},
+        {-0.0f, -1.0f, -0x1.921fb6p+1f},             {1.0f, -0.0f, 0x1.921fb6p+0f},
+        {-INFINITY, 5.0f, -0x1.921fb6p+0f},          {INFINITY, -INFINITY, 0x1.2d97c8p+1f},
+        {-INFINITY, INFINITY, -0x1.921fb6p-1f},      {3.0f, -INFINITY, 0x1.921fb6p+1f},
+        {-3.0f, INFINITY, -0.0f},
+    };
+    for (const Pair& p : pairs) {
+        float got = float_atan2(p.y, p.x);
+        EXPECT_EQ(0, std::memcmp(&got, &p.want, sizeof got))
+            << "atan2(" << std::hexfloat << p.y << ", " << p.x << ") = " << got;
     }
+    // Zeros keep their signs; infinities and negative roots make NaNs; NaNs pass.
+    for (float (*f)(float) : {float_sin, float_tan}) {
+        EXPECT_EQ(std::signbit(f(-0.0f)), true);
+        EXPECT_EQ(f(0.0f), 0.0f);
+    }
+    EXPECT_EQ(float_cos(-0.0f), 1.0f);
+    EXPECT_EQ(float_exp(-0.0f), 1.0f);
+    EXPECT_EQ(float_pow_minus_quarter(-0.0f), INFINITY);
+    EXPECT_EQ(float_pow_minus_quarter(INFINITY), 0.0f);
+    for (float (*f)(float) : {float_sin, float_cos, float_tan})
+        for (float a : {INFINITY, -INFINITY, NAN}) EXPECT_TRUE(std::isnan(f(a))) << a;
+    EXPECT_TRUE(std::isnan(float_pow_minus_quarter(-1.0f)));
+    EXPECT_TRUE(std::isnan(float_exp(NAN)));
+    EXPECT_TRUE(std::isnan(float_atan2(NAN, 1.0f)));
+    EXPECT_TRUE(std::isnan(float_atan2(1.0f, NAN)));
 }
 
 // Four at a time, and a sine with its cosine, each as one at a time

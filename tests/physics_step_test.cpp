@@ -247,3 +247,68 @@ TEST(SolverPreparation, ChunksHoldEveryContactOnceWithItsOwnInverseEffectiveMass
         for (int i = 0; i < count; i++) EXPECT_EQ(seen[i], 1) << i << " of " << count;
     }
 }
+
+// The chunks do the contact law of solve_contact four contacts at a time:
+// the same bits as one contact after another in their order, over a pile
+// stirred so that contacts hold, slide on the cone's edge and come apart, and
+// with passes that run out at different times.
+TEST(ContactPasses, MatchTheOneAtATimeLawToTheBit) {
+    std::unique_ptr<World> world = new_world();
+    build_cube_pile(*world);
+    step_scene(*world, 50);
+    PhysicsWorld& p = world->Physics;
+    for (int i = 0; i < p.BodyCount; i++) {
+        Body& b = p.Bodies[i];
+        if (b.Fixed) continue;
+        vec3_add_to(b.Velocity, Vec3{0.4f * (i % 5 - 2), i % 3 == 0 ? 0.3f : -0.05f,
+                                     0.3f * (i % 4 - 1.5f)});
+        vec3_add_to(b.AngularVelocity, Vec3{0.1f * (i % 3), -0.2f * (i % 2), 0.15f});
+    }
+    p.ContactCount = 0;
+    p.PenetrationCount = 0;
+    detect_collisions(p);
+    int count = p.ContactCount;
+    ASSERT_GT(count, 8);
+    for (int i = 0; i < count; i++) p.Contacts[i].PassesLeft = 2 + i / 3 % 6;
+    constexpr int Passes = 8;
+    std::vector<Contact> contacts(p.Contacts, p.Contacts + count);
+    std::vector<Body> bodies(p.Bodies, p.Bodies + p.BodyCount);
+
+    prepare_solver(p);
+    for (int pass = 0; pass < Passes; pass++) solve_contact_pass(p, pass);
+    store_solver_bodies(p);
+    finish_contact_chunks(p);
+    std::vector<Contact> lanes(p.Contacts, p.Contacts + count);
+    std::vector<Body> lane_bodies(p.Bodies, p.Bodies + p.BodyCount);
+
+    std::copy(contacts.begin(), contacts.end(), p.Contacts);
+    std::copy(bodies.begin(), bodies.end(), p.Bodies);
+    std::vector<Mat3> k(count);
+    for (int i = 0; i < count; i++) {
+        const Contact& c = p.Contacts[i];
+        k[i] = mat3_inverse(
+            mat3_add(response_matrix(*c.BodyA, c.Point), response_matrix(*c.BodyB, c.Point)));
+    }
+    for (int pass = 0; pass < Passes; pass++)
+        for (int i = 0; i < count; i++)
+            if (p.Contacts[i].PassesLeft > pass) solve_contact(p.Contacts[i], k[i], pass);
+
+    auto same = [](Vec3 a, Vec3 b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    int apart = 0, sliding = 0;
+    for (int i = 0; i < count; i++) {
+        const Contact& c = p.Contacts[i];
+        EXPECT_TRUE(same(lanes[i].Impulse, c.Impulse)) << "contact " << i;
+        float g = vec3_dot(c.Impulse, c.Normal);
+        Vec3 t = vec3_sub(c.Impulse, vec3_scale(c.Normal, g));
+        if (vec3_length_squared(c.Impulse) == 0.0f) apart++;
+        if (g > 0.0f && std::fabs(float_sqrt(vec3_length_squared(t)) - Friction * g) < 1e-4f * g)
+            sliding++;
+    }
+    EXPECT_GT(apart, 0);
+    EXPECT_GT(sliding, 0);
+    for (int i = 0; i < p.BodyCount; i++) {
+        EXPECT_TRUE(same(lane_bodies[i].Velocity, p.Bodies[i].Velocity)) << "body " << i;
+        EXPECT_TRUE(same(lane_bodies[i].AngularVelocity, p.Bodies[i].AngularVelocity))
+            << "body " << i;
+    }
+}

@@ -2,9 +2,10 @@
 
 #include <cstddef>
 #include <cstring>
-#include <emmintrin.h>
 
 namespace bb {
+
+using namespace wide;
 
 void clear_text_queue(TextQueueState& queue) {
     queue.Count = 0;
@@ -48,61 +49,58 @@ static Vec3 phased_point_to_world(const TextFrame& frame, TextPhases phases, flo
 // with its own point's operations in the scalar order above: the chains of
 // four groups of four overlap. A point comes out as x, y, z and a zero.
 static void phased_points_to_world(const TextFrame& frame, TextPhases phases, const float* xs,
-                                   const float* ys, __m128* out, int count) {
+                                   const float* ys, F4* out, int count) {
     constexpr int Groups = 4;
     const float* m = frame.CameraMatrix.m;
-    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), ten = _mm_set1_ps(10.0f);
-    const __m128 step = _mm_set1_ps(0.004f);
-    const __m128 a = _mm_set1_ps(phases.A), b = _mm_set1_ps(phases.B);
+    const F4 none = zero(), one = splat(1.0f), ten = splat(10.0f);
+    const F4 step = splat(0.004f);
+    const F4 a = splat(phases.A), b = splat(phases.B);
     int i = 0;
     while (count - i >= 4) {
         int n = (count - i) / 4 < Groups ? (count - i) / 4 : Groups;
-        __m128 x[Groups], y[Groups], wx[Groups], wy[Groups];
+        F4 x[Groups], y[Groups], wx[Groups], wy[Groups];
         alignas(16) float args[Groups][4], values[Groups][4];
         for (int g = 0; g < n; g++) {
-            x[g] = _mm_loadu_ps(xs + i + 4 * g);
-            y[g] = _mm_loadu_ps(ys + i + 4 * g);
+            x[g] = loadu(xs + i + 4 * g);
+            y[g] = loadu(ys + i + 4 * g);
             // vec3_normalize of (x, y, 1).
-            __m128 len2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x[g], x[g]), _mm_mul_ps(y[g], y[g])),
-                                     _mm_mul_ps(one, one));
-            __m128 len = _mm_sqrt_ps(len2);
-            __m128 k = _mm_andnot_ps(_mm_cmpeq_ps(len, zero), _mm_div_ps(one, len));
-            wx[g] = _mm_mul_ps(x[g], k);
-            wy[g] = _mm_mul_ps(y[g], k);
+            F4 len2 = (x[g] * x[g] + y[g] * y[g]) + one * one;
+            F4 len = sqrt(len2);
+            F4 k = and_not(cmp_eq(len, none), one / len);
+            wx[g] = x[g] * k;
+            wy[g] = y[g] * k;
         }
         for (int round = 0; round < 3; round++) {
             for (int g = 0; g < n; g++)
-                _mm_store_ps(args[g], _mm_add_ps(_mm_mul_ps(ten, wy[g]), b));
+                store(args[g], ten * wy[g] + b);
             for (int g = 0; g < n; g++) float_sin4(args[g], values[g]);
             for (int g = 0; g < n; g++)
-                wx[g] = _mm_add_ps(wx[g], _mm_mul_ps(step, _mm_load_ps(values[g])));
+                wx[g] = wx[g] + step * load(values[g]);
             for (int g = 0; g < n; g++)
-                _mm_store_ps(args[g], _mm_add_ps(_mm_mul_ps(ten, wx[g]), a));
+                store(args[g], ten * wx[g] + a);
             for (int g = 0; g < n; g++) float_cos4(args[g], values[g]);
             for (int g = 0; g < n; g++)
-                wy[g] = _mm_add_ps(wy[g], _mm_mul_ps(step, _mm_load_ps(values[g])));
+                wy[g] = wy[g] + step * load(values[g]);
         }
         for (int g = 0; g < n; g++) {
             // vec3_add(p, w) with w.z = 1, then mat3_transpose_mul_vec and
             // the camera's position.
-            __m128 vx = _mm_add_ps(x[g], wx[g]), vy = _mm_add_ps(y[g], wy[g]);
-            __m128 vz = _mm_add_ps(one, one);
-            __m128 world[4];
+            F4 vx = x[g] + wx[g], vy = y[g] + wy[g];
+            F4 vz = one + one;
+            F4 world[4];
             for (int r = 0; r < 3; r++) {
-                __m128 t = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(m[r]), vx),
-                                                 _mm_mul_ps(_mm_set1_ps(m[3 + r]), vy)),
-                                      _mm_mul_ps(_mm_set1_ps(m[6 + r]), vz));
-                world[r] = _mm_add_ps(_mm_set1_ps((&frame.CameraPosition.x)[r]), t);
+                F4 t = (splat(m[r]) * vx + splat(m[3 + r]) * vy) + splat(m[6 + r]) * vz;
+                world[r] = splat((&frame.CameraPosition.x)[r]) + t;
             }
-            world[3] = zero;
-            _MM_TRANSPOSE4_PS(world[0], world[1], world[2], world[3]);
+            world[3] = none;
+            transpose(world[0], world[1], world[2], world[3]);
             for (int l = 0; l < 4; l++) out[i + 4 * g + l] = world[l];
         }
         i += 4 * n;
     }
     for (; i < count; i++) {
         Vec3 p = phased_point_to_world(frame, phases, xs[i], ys[i]);
-        out[i] = _mm_setr_ps(p.x, p.y, p.z, 0.0f);
+        out[i] = F4(p.x, p.y, p.z, 0.0f);
     }
 }
 
@@ -112,34 +110,34 @@ Vec3 text_point_to_world(const TextFrame& frame, float x, float y) {
 
 // A corner as the vertex's first four fields: x, y, z and the colour's bits.
 // p and s hold x, y, z and a zero.
-static inline __m128 corner_with_colour(__m128 p, __m128 s, __m128 colour) {
+static inline F4 corner_with_colour(F4 p, F4 s, F4 colour) {
     // The sums of vec3_add, lane by lane; the fourth lane is 0 + 0.
-    return _mm_or_ps(_mm_add_ps(p, s), colour);
+    return (p + s) | colour;
 }
 
-static void push_glyph(TextQueueState& queue, char glyph, __m128 tl, __m128 tr, __m128 bl,
-                       __m128 br, Vec3 o, uint32_t colour, uint32_t black) {
+static void push_glyph(TextQueueState& queue, char glyph, F4 tl, F4 tr, F4 bl, F4 br, Vec3 o,
+                       uint32_t colour, uint32_t black) {
     static_assert(sizeof(TextVertex) == 24 && offsetof(TextVertex, U) == 16);
     // Codes from 128 up are negative as signed bytes: their rows are negative.
     int code = static_cast<signed char>(glyph);
     float cu = (code & 15) * 0.0625f, cv = (code / 16) * 0.0625f;
     float u1 = cu + 0.0625f, v1 = cv + 0.0625f;
     Vec3 minus_o = vec3_negate(o);
-    const __m128 shifts[3] = {_mm_setr_ps(minus_o.x, minus_o.y, minus_o.z, 0.0f),
-                              _mm_setr_ps(o.x, o.y, o.z, 0.0f), _mm_setzero_ps()};
+    const F4 shifts[3] = {F4(minus_o.x, minus_o.y, minus_o.z, 0.0f), F4(o.x, o.y, o.z, 0.0f),
+                          zero()};
     // The six vertices of a layer: tl, tr, bl, tr, br, bl.
     const float uv[6][2] = {{cu, cv}, {u1, cv}, {cu, v1}, {u1, cv}, {u1, v1}, {cu, v1}};
     char* out = reinterpret_cast<char*>(&queue.Vertices[queue.Count]);
     for (int layer = 0; layer < 3; layer++) {
-        __m128 s = shifts[layer];
+        F4 s = shifts[layer];
         uint32_t col = layer == 2 ? colour : black;
-        __m128 bits = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, static_cast<int>(col)));
-        const __m128 corners[6] = {
+        F4 bits = from_bits(0, 0, 0, static_cast<int32_t>(col));
+        const F4 corners[6] = {
             corner_with_colour(tl, s, bits), corner_with_colour(tr, s, bits),
             corner_with_colour(bl, s, bits), corner_with_colour(tr, s, bits),
             corner_with_colour(br, s, bits), corner_with_colour(bl, s, bits)};
         for (int k = 0; k < 6; k++) {
-            _mm_storeu_ps(reinterpret_cast<float*>(out), corners[k]);
+            storeu(reinterpret_cast<float*>(out), corners[k]);
             std::memcpy(out + 16, uv[k], 8);
             out += 24;
         }
@@ -162,9 +160,9 @@ void draw_text(TextQueueState& queue, const TextFrame& frame, float x, float y, 
     // columns). A point's wobble depends on its place and the frame only, so
     // each is made once. A line is laid out Chunk glyphs at a time.
     constexpr int Chunk = 64;
-    __m128 above[2][Chunk + 1]; // bottom rows: of the line before, of this line
+    F4 above[2][Chunk + 1]; // bottom rows: of the line before, of this line
     int above_count = 0;
-    __m128 top[Chunk + 1], bottom[Chunk + 1], made[2 * Chunk + 2];
+    F4 top[Chunk + 1], bottom[Chunk + 1], made[2 * Chunk + 2];
     float xs[2 * Chunk + 2], ys[2 * Chunk + 2], column_x[Chunk + 1];
     int last = 0; // which of above holds the line before
     float pen_y = y;
@@ -186,7 +184,7 @@ void draw_text(TextQueueState& queue, const TextFrame& frame, float x, float y, 
         }
         float bottom_y = pen_y - 0.038f;
         float pen_x = x;
-        __m128* below = above[last ^ 1];
+        F4* below = above[last ^ 1];
         for (int j0 = 0; j0 < n; j0 += Chunk) {
             int m = n - j0 < Chunk ? n - j0 : Chunk;
             column_x[0] = pen_x;
@@ -198,7 +196,7 @@ void draw_text(TextQueueState& queue, const TextFrame& frame, float x, float y, 
                 if (j0 + k >= above_count) xs[points] = column_x[k], ys[points++] = pen_y;
             for (int k = first; k <= m; k++) xs[points] = column_x[k], ys[points++] = bottom_y;
             phased_points_to_world(frame, phases, xs, ys, made, points);
-            const __m128* next = made;
+            const F4* next = made;
             if (first) {
                 top[0] = top[Chunk];
                 bottom[0] = bottom[Chunk];

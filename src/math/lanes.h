@@ -1,14 +1,14 @@
 // Arithmetic written once for float and for four floats side by side.
 //
-// Lanes4 is a GCC vector of four floats: each lane does exactly what the
-// float code does (the same IEEE operations in the same order; no fused or
+// In a wide::F4 (math/wide_float.h) each lane does exactly what the float
+// code does (the same IEEE operations in the same order; no fused or
 // reordered operations are made of either), so four items computed side by
 // side give the same bits as one at a time. The templates below take either.
 #pragma once
 
-namespace bb {
+#include "math/wide_float.h"
 
-using Lanes4 = float __attribute__((vector_size(16)));
+namespace bb {
 
 // A three-vector of T with the operations of vector_math.h, each component
 // in the same order.

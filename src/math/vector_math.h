@@ -9,7 +9,8 @@
 // simulation must give bit-identical results from identical inputs.
 #pragma once
 
-#include <xmmintrin.h>
+#include "math/float_math.h"
+#include "math/wide_float.h"
 
 namespace bb {
 
@@ -101,19 +102,11 @@ AxisTurn axis_turn(Vec3 w);
 float angle_atan2(float y, float x);
 // The square root of a in double, stored back as float, is the correctly
 // rounded float root (53 bits hold twice 24 plus 2): the float instruction
-// gives the same bits for every input, NaNs and -0 included. Taken as the
+// gives the same bits for every input, -0 included. Taken as the
 // instruction itself: the library's sqrtf is called for negative inputs
 // only to set errno, which nothing reads, and costs a call each time.
 inline float float_sqrt(float a) {
-    return _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(a)));
+    return wide::sqrt1(a);
 }
-// The library's functions in double, stored back as float.
-float float_sin(float a);
-float float_cos(float a);
-// Four of each at once: out[i] is float_sin(a[i]) (float_cos(a[i])), bit for bit.
-void float_sin4(const float* a, float* out);
-void float_cos4(const float* a, float* out);
-// float_sin(a) and float_cos(a), bit for bit, for about the price of one.
-void float_sincos(float a, float& sine, float& cosine);
 
 } // namespace bb

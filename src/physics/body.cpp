@@ -1,7 +1,5 @@
 #include "physics/body.h"
 
-#include <emmintrin.h>
-#include <xmmintrin.h>
 
 #include "physics/mass_properties.h"
 #include "physics/physics_world.h"
@@ -97,21 +95,18 @@ bool build_polyhedron(PhysicsWorld& world, Body& body, const Vec3* points, int p
 // (the fourth lane zero): every lane does the float arithmetic of vec3_sub,
 // vec3_cross and vec3_add_to in their order. Each difference serves as the
 // next one's b.
-static inline __m128 face_normal_lanes(const BodyFace& face) {
-    if (face.Count < 3) return _mm_setzero_ps();
+static inline wide::F4 face_normal_lanes(const BodyFace& face) {
+    using namespace wide;
+    if (face.Count < 3) return zero();
     // The fourth float of a vertex is its flags: cleared, so that lane stays zero.
-    const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    const F4 xyz = from_bits(-1, -1, -1, 0);
     const BodyFaceRef* refs = face.Refs;
-    __m128 v0 = _mm_and_ps(_mm_loadu_ps(&refs[0].Vertex->Position.x), xyz);
-    __m128 b = _mm_sub_ps(_mm_and_ps(_mm_loadu_ps(&refs[1].Vertex->Position.x), xyz), v0);
-    __m128 n = _mm_setzero_ps();
+    F4 v0 = loadu(&refs[0].Vertex->Position.x) & xyz;
+    F4 b = (loadu(&refs[1].Vertex->Position.x) & xyz) - v0;
+    F4 n = zero();
     for (int i = 2; i < face.Count; i++) {
-        __m128 a = _mm_sub_ps(_mm_and_ps(_mm_loadu_ps(&refs[i].Vertex->Position.x), xyz), v0);
-        __m128 a_yzx = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1));
-        __m128 a_zxy = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 0, 2));
-        __m128 b_yzx = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 0, 2, 1));
-        __m128 b_zxy = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 1, 0, 2));
-        n = _mm_add_ps(n, _mm_sub_ps(_mm_mul_ps(a_yzx, b_zxy), _mm_mul_ps(a_zxy, b_yzx)));
+        F4 a = (loadu(&refs[i].Vertex->Position.x) & xyz) - v0;
+        n = n + cross(a, b);
         b = a;
     }
     return n;
@@ -119,7 +114,7 @@ static inline __m128 face_normal_lanes(const BodyFace& face) {
 
 Vec3 face_normal(const BodyFace& face) {
     alignas(16) float out[4];
-    _mm_store_ps(out, face_normal_lanes(face));
+    wide::store(out, face_normal_lanes(face));
     return Vec3{out[0], out[1], out[2]};
 }
 

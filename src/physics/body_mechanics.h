@@ -43,7 +43,7 @@ Mat3 mat3_add(const Mat3& a, const Mat3& b);
 // Adjugate over determinant (expanded along the first row); no test for zero.
 Mat3 mat3_inverse(const Mat3& m);
 
-// The arithmetic of the three above, for float and for Lanes4 (math/lanes.h):
+// The arithmetic of the three above, for float and for wide::F4 (math/lanes.h):
 // contacts prepared side by side get the same bits as one by one. Element
 // (r, j) at 3r + j.
 

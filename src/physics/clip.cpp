@@ -2,7 +2,6 @@
 
 #include "physics/box.h"
 
-#include <xmmintrin.h>
 
 namespace bb {
 
@@ -187,15 +186,14 @@ void replay_box_cut(Body& dst, Body& src, const BoxCut& r, Vec3 n, float d) {
 
 int inside_of_four(const BodyVertex* v, int count, Vec3 n, float d) {
     // A missing vertex repeats the first; its bit is dropped.
-    __m128 r0 = _mm_loadu_ps(&v[0].Position.x);
-    __m128 r1 = count > 1 ? _mm_loadu_ps(&v[1].Position.x) : r0;
-    __m128 r2 = count > 2 ? _mm_loadu_ps(&v[2].Position.x) : r0;
-    __m128 r3 = count > 3 ? _mm_loadu_ps(&v[3].Position.x) : r0;
-    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-    __m128 dot =
-        _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(n.x), r0), _mm_mul_ps(_mm_set1_ps(n.y), r1)),
-                   _mm_mul_ps(_mm_set1_ps(n.z), r2));
-    return _mm_movemask_ps(_mm_cmpgt_ps(dot, _mm_set1_ps(d))) & ((1 << count) - 1);
+    using namespace wide;
+    F4 r0 = loadu(&v[0].Position.x);
+    F4 r1 = count > 1 ? loadu(&v[1].Position.x) : r0;
+    F4 r2 = count > 2 ? loadu(&v[2].Position.x) : r0;
+    F4 r3 = count > 3 ? loadu(&v[3].Position.x) : r0;
+    transpose(r0, r1, r2, r3);
+    F4 dot = (splat(n.x) * r0 + splat(n.y) * r1) + splat(n.z) * r2;
+    return sign_mask(cmp_gt(dot, splat(d))) & ((1 << count) - 1);
 }
 
 void clip_polyhedron(Body& dst, Body& src, Vec3 n, float d, bool make_planes) {

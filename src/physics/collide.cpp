@@ -4,9 +4,9 @@
 #include "physics/mass_properties.h"
 #include "physics/physics_world.h"
 
-#include <xmmintrin.h>
-
 namespace bb {
+
+using namespace wide;
 
 const float PenetrationStiffness = -0.05f * Gravity;
 
@@ -73,12 +73,12 @@ struct SphereList {
 
 // Bit k set when the body's sphere meets that of list entry from + k.
 int spheres_meet_four(const Body& body, const SphereList& list, int from) {
-    __m128 dx = _mm_sub_ps(_mm_set1_ps(body.Position.x), _mm_load_ps(list.X + from));
-    __m128 dy = _mm_sub_ps(_mm_set1_ps(body.Position.y), _mm_load_ps(list.Y + from));
-    __m128 dz = _mm_sub_ps(_mm_set1_ps(body.Position.z), _mm_load_ps(list.Z + from));
-    __m128 reach = _mm_add_ps(_mm_set1_ps(body.Radius), _mm_load_ps(list.R + from));
-    __m128 d2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
-    return _mm_movemask_ps(_mm_cmpgt_ps(_mm_mul_ps(reach, reach), d2));
+    F4 dx = splat(body.Position.x) - load(list.X + from);
+    F4 dy = splat(body.Position.y) - load(list.Y + from);
+    F4 dz = splat(body.Position.z) - load(list.Z + from);
+    F4 reach = splat(body.Radius) + load(list.R + from);
+    F4 d2 = (dx * dx + dy * dy) + dz * dz;
+    return sign_mask(cmp_gt(reach * reach, d2));
 }
 } // namespace
 
@@ -123,41 +123,36 @@ void detect_collisions(PhysicsWorld& world) {
 // i of column j is R[i][j] = (A[i][0] B[j][0] + A[i][1] B[j][1]) + A[i][2] B[j][2].
 namespace {
 struct Turn {
-    __m128 Column[3];
+    F4 Column[3];
 };
 
 // The rows of a matrix, a row to a register; the fourth lane is not used.
-void mat3_rows(const Mat3& m, __m128* rows) {
-    rows[0] = _mm_loadu_ps(&m.m[0]);
-    rows[1] = _mm_loadu_ps(&m.m[3]);
-    __m128 last = _mm_loadu_ps(&m.m[5]);
-    rows[2] = _mm_shuffle_ps(last, last, _MM_SHUFFLE(0, 3, 2, 1));
+void mat3_rows(const Mat3& m, F4* rows) {
+    rows[0] = loadu(&m.m[0]);
+    rows[1] = loadu(&m.m[3]);
+    rows[2] = shuffle<1, 2, 3, 0>(loadu(&m.m[5]));
 }
 
 Turn relative_turn(const Mat3& a, const Mat3& b) {
-    __m128 ar[4], br[3];
+    F4 ar[4], br[3];
     mat3_rows(a, ar);
-    ar[3] = _mm_setzero_ps();
-    _MM_TRANSPOSE4_PS(ar[0], ar[1], ar[2], ar[3]); // A's columns
+    ar[3] = zero();
+    transpose(ar[0], ar[1], ar[2], ar[3]); // A's columns
     mat3_rows(b, br);
     Turn t;
     for (int j = 0; j < 3; j++) {
-        __m128 row = br[j];
-        t.Column[j] = _mm_add_ps(
-            _mm_add_ps(_mm_mul_ps(ar[0], _mm_shuffle_ps(row, row, _MM_SHUFFLE(0, 0, 0, 0))),
-                       _mm_mul_ps(ar[1], _mm_shuffle_ps(row, row, _MM_SHUFFLE(1, 1, 1, 1)))),
-            _mm_mul_ps(ar[2], _mm_shuffle_ps(row, row, _MM_SHUFFLE(2, 2, 2, 2))));
+        F4 row = br[j];
+        t.Column[j] = (ar[0] * broadcast<0>(row) + ar[1] * broadcast<1>(row)) +
+                      ar[2] * broadcast<2>(row);
     }
     return t;
 }
 
 // mat3_mul_vec(R, v): lane i is (R[i][0] v.x + R[i][1] v.y) + R[i][2] v.z.
 Vec3 turn_vec(const Turn& t, Vec3 v) {
-    __m128 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(t.Column[0], _mm_set1_ps(v.x)),
-                                     _mm_mul_ps(t.Column[1], _mm_set1_ps(v.y))),
-                          _mm_mul_ps(t.Column[2], _mm_set1_ps(v.z)));
+    F4 r = (t.Column[0] * splat(v.x) + t.Column[1] * splat(v.y)) + t.Column[2] * splat(v.z);
     alignas(16) float out[4];
-    _mm_store_ps(out, r);
+    store(out, r);
     return Vec3{out[0], out[1], out[2]};
 }
 } // namespace
@@ -180,48 +175,38 @@ static bool sphere_outside_a_face(const Body& a, const Body& b, Vec3 c, float* k
     float reach = a.Radius;
     float size = vec3_length_squared(c);
     int faces = face_count(b);
-    __m128 cx = _mm_set1_ps(c.x), cy = _mm_set1_ps(c.y), cz = _mm_set1_ps(c.z);
-    __m128 reach4 = _mm_set1_ps(reach), widen = _mm_set1_ps(1.001f);
-    __m128 size4 = _mm_set1_ps(size), sign = _mm_set1_ps(-0.0f);
+    F4 cx = splat(c.x), cy = splat(c.y), cz = splat(c.z);
+    F4 reach4 = splat(reach), widen = splat(1.001f);
+    F4 size4 = splat(size);
     int nan = 0;
-    __m128 low = _mm_setzero_ps();
+    F4 low = zero();
     for (int from = 0; from < faces; from += 4) {
         const BodyFace* f = b.Faces + from;
         int count = faces - from < 4 ? faces - from : 4;
-        __m128 r0 = _mm_loadu_ps(&f[0].Normal.x);
-        __m128 r1 = count > 1 ? _mm_loadu_ps(&f[1].Normal.x) : r0;
-        __m128 r2 = count > 2 ? _mm_loadu_ps(&f[2].Normal.x) : r0;
-        __m128 r3 = count > 3 ? _mm_loadu_ps(&f[3].Normal.x) : r0;
-        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        F4 r0 = loadu(&f[0].Normal.x);
+        F4 r1 = count > 1 ? loadu(&f[1].Normal.x) : r0;
+        F4 r2 = count > 2 ? loadu(&f[2].Normal.x) : r0;
+        F4 r3 = count > 3 ? loadu(&f[3].Normal.x) : r0;
+        transpose(r0, r1, r2, r3);
         // vec3_dot(Normal, c) - Offset
-        __m128 key = _mm_sub_ps(
-            _mm_add_ps(_mm_add_ps(_mm_mul_ps(r0, cx), _mm_mul_ps(r1, cy)), _mm_mul_ps(r2, cz)), r3);
-        _mm_storeu_ps(keys + from, key);
+        F4 key = ((r0 * cx + r1 * cy) + r2 * cz) - r3;
+        storeu(keys + from, key);
         // Lanes past the last face repeat the block's first key.
-        low = from == 0 ? key : _mm_min_ps(low, key);
+        low = from == 0 ? key : min(low, key);
         int lanes = (1 << count) - 1;
-        nan |= _mm_movemask_ps(_mm_cmpunord_ps(key, key)) & lanes;
+        nan |= sign_mask(cmp_unordered(key, key)) & lanes;
         // key < 0 and key^2 > |n|^2 reach^2 1.001
-        __m128 n2 =
-            _mm_add_ps(_mm_add_ps(_mm_mul_ps(r0, r0), _mm_mul_ps(r1, r1)), _mm_mul_ps(r2, r2));
-        __m128 needed4 = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(n2, reach4), reach4), widen);
-        int near = _mm_movemask_ps(_mm_and_ps(_mm_cmplt_ps(key, _mm_setzero_ps()),
-                                              _mm_cmpgt_ps(_mm_mul_ps(key, key), needed4))) &
-                   lanes;
+        F4 n2 = (r0 * r0 + r1 * r1) + r2 * r2;
+        F4 needed4 = ((n2 * reach4) * reach4) * widen;
+        int near = sign_mask(cmp_lt(key, zero()) & cmp_gt(key * key, needed4)) & lanes;
         if (near) {
             // The margin and the clearance, as the scalar test makes them:
             // -key - 1e-3 ((sqrt(n2 size) + sqrt(n2) reach) + |offset|).
-            __m128 negative = _mm_cmplt_ps(r3, _mm_setzero_ps());
-            __m128 flipped = _mm_xor_ps(r3, sign);
-            __m128 offset = _mm_or_ps(_mm_and_ps(negative, flipped), _mm_andnot_ps(negative, r3));
-            __m128 margin = _mm_mul_ps(_mm_set1_ps(1e-3f),
-                                       _mm_add_ps(_mm_add_ps(_mm_sqrt_ps(_mm_mul_ps(n2, size4)),
-                                                             _mm_mul_ps(_mm_sqrt_ps(n2), reach4)),
-                                                  offset));
-            __m128 clear = _mm_sub_ps(_mm_xor_ps(key, sign), margin);
-            __m128 parts = _mm_and_ps(_mm_cmpgt_ps(clear, _mm_setzero_ps()),
-                                      _mm_cmpgt_ps(_mm_mul_ps(clear, clear), needed4));
-            if (_mm_movemask_ps(parts) & near) return true;
+            F4 offset = select(cmp_lt(r3, zero()), negate(r3), r3);
+            F4 margin = splat(1e-3f) * ((sqrt(n2 * size4) + sqrt(n2) * reach4) + offset);
+            F4 clear = negate(key) - margin;
+            F4 parts = cmp_gt(clear, zero()) & cmp_gt(clear * clear, needed4);
+            if (sign_mask(parts) & near) return true;
         }
     }
     ordered = nan == 0;
@@ -229,12 +214,10 @@ static bool sphere_outside_a_face(const Body& a, const Body& b, Vec3 c, float* k
     if (!ordered || faces == 0) return false;
     // Without NaNs the first of the smallest key, as a scan with < finds it,
     // is the first key equal to the least (signed zeros compare equal).
-    low = _mm_min_ps(low, _mm_shuffle_ps(low, low, _MM_SHUFFLE(1, 0, 3, 2)));
-    low = _mm_min_ps(low, _mm_shuffle_ps(low, low, _MM_SHUFFLE(2, 3, 0, 1)));
+    low = min_of_lanes(low);
     for (int from = 0; from < faces; from += 4) {
         int count = faces - from < 4 ? faces - from : 4;
-        int equal =
-            _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(keys + from), low)) & ((1 << count) - 1);
+        int equal = sign_mask(cmp_eq(loadu(keys + from), low)) & ((1 << count) - 1);
         if (equal) {
             first = from + __builtin_ctz(equal);
             break;
@@ -350,9 +333,9 @@ void collide_pair(PhysicsWorld& world, Body& a, Body& b) {
         a.ContactIterations > b.ContactIterations ? a.ContactIterations : b.ContactIterations;
     Vec3 normal = vec3_negate(q);
     // body_to_world with x, y and z a lane each: Position + ((row0 x + row1 y) + row2 z).
-    __m128 rows[3];
+    F4 rows[3];
     mat3_rows(a.Orientation, rows);
-    __m128 origin = _mm_setr_ps(a.Position.x, a.Position.y, a.Position.z, 0.0f);
+    F4 origin(a.Position.x, a.Position.y, a.Position.z, 0.0f);
     for (const BodyVertex* v = overlap.Vertices; v != overlap.VerticesEnd; v++) {
         if (!v->OnCut) continue;
         if (world.ContactCount >= MaxContacts) {
@@ -360,12 +343,10 @@ void collide_pair(PhysicsWorld& world, Body& a, Body& b) {
             continue;
         }
         Contact& ct = world.Contacts[world.ContactCount++];
-        __m128 point = _mm_add_ps(
-            origin, _mm_add_ps(_mm_add_ps(_mm_mul_ps(rows[0], _mm_set1_ps(v->Position.x)),
-                                          _mm_mul_ps(rows[1], _mm_set1_ps(v->Position.y))),
-                               _mm_mul_ps(rows[2], _mm_set1_ps(v->Position.z))));
+        F4 point = origin + ((rows[0] * splat(v->Position.x) + rows[1] * splat(v->Position.y)) +
+                             rows[2] * splat(v->Position.z));
         alignas(16) float lanes[4];
-        _mm_store_ps(lanes, point);
+        store(lanes, point);
         ct.Point = Vec3{lanes[0], lanes[1], lanes[2]};
         ct.Normal = normal;
         ct.BodyA = &a;

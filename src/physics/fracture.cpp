@@ -53,9 +53,7 @@ static void cut_cell(PhysicsWorld& world, Body& x, const Vec3* seeds, int seed_c
 void break_body(PhysicsWorld& world, Body& x, Vec3 m) {
     if (x.Removed) return;
     Vec3 p = mat3_mul_vec(x.Orientation, vec3_sub(m, x.Position));
-    queue_sound(world, 1,
-                static_cast<float>(std::pow(static_cast<double>(x.Volume / 140.0f), -0.25)), 0.25f,
-                0);
+    queue_sound(world, 1, float_pow_minus_quarter(x.Volume / 140.0f), 0.25f, 0);
     if (world.BrokenItemId == 0) world.BrokenItemId = x.ItemId;
 
     Vec3 seeds[SeedCount];

@@ -111,19 +111,19 @@ void prepare_joints(PhysicsWorld& world, const int16_t* joints, int count) {
         Joint* lane[4];
         for (int l = 0; l < 4; l++) lane[l] = &world.Joints[joints[i + (i + l < count ? l : 0)]];
         auto gather = [&](auto field) {
-            return Lanes4{field(*lane[0]), field(*lane[1]), field(*lane[2]), field(*lane[3])};
+            return wide::F4(field(*lane[0]), field(*lane[1]), field(*lane[2]), field(*lane[3]));
         };
-        Lanes4 ra[3], rb[3];
+        wide::F4 ra[3], rb[3];
         for (int k = 0; k < 3; k++) {
             // The offsets are response_matrix's p less Position.
             ra[k] = gather([k](const Joint& j) { return (&j.OffsetA.x)[k]; });
             rb[k] = gather([k](const Joint& j) { return (&j.OffsetB.x)[k]; });
         }
-        Lanes4 mass_a = gather([](const Joint& j) { return j.BodyA->InverseMass; });
-        Lanes4 inertia_a = gather([](const Joint& j) { return j.BodyA->InverseInertia; });
-        Lanes4 mass_b = gather([](const Joint& j) { return j.BodyB->InverseMass; });
-        Lanes4 inertia_b = gather([](const Joint& j) { return j.BodyB->InverseInertia; });
-        Lanes4 ka[9], kb[9], sum[9], inverse[9];
+        wide::F4 mass_a = gather([](const Joint& j) { return j.BodyA->InverseMass; });
+        wide::F4 inertia_a = gather([](const Joint& j) { return j.BodyA->InverseInertia; });
+        wide::F4 mass_b = gather([](const Joint& j) { return j.BodyB->InverseMass; });
+        wide::F4 inertia_b = gather([](const Joint& j) { return j.BodyB->InverseInertia; });
+        wide::F4 ka[9], kb[9], sum[9], inverse[9];
         response_rows(ra[0], ra[1], ra[2], mass_a, inertia_a, ka);
         response_rows(rb[0], rb[1], rb[2], mass_b, inertia_b, kb);
         for (int e = 0; e < 9; e++) sum[e] = ka[e] + kb[e];

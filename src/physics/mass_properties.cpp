@@ -2,14 +2,11 @@
 
 #include "math/lanes.h"
 
-#include <emmintrin.h>
-#include <xmmintrin.h>
-
 namespace bb {
 
 // Six times the signed volumes of the three tetrahedra that cut the prism
 // between triangle (a, b, c) and its projection onto z = 0, summed, and the
-// sum of their volume-weighted centres. T is float or Lanes4: a triangle to
+// sum of their volume-weighted centres. T is float or wide::F4: a triangle to
 // a lane.
 template <class T>
 __attribute__((always_inline)) static inline void prism_terms(V3<T> a, V3<T> b, V3<T> c, T& volume,
@@ -34,7 +31,7 @@ struct PrismSum {
     int Count = 0;
     // The moment's x, y and z and the volume, a lane each, summed triangle
     // after triangle.
-    __m128 Sum = _mm_setzero_ps();
+    wide::F4 Sum = wide::zero();
 
     void add(const BodyVertex* a, const BodyVertex* b, const BodyVertex* c) {
         Corners[0][Count] = a;
@@ -43,10 +40,11 @@ struct PrismSum {
         if (++Count == 4) flush();
     }
     // x, y and z of four vertices, a lane each (the fourth row is the flags).
-    static void gather(const BodyVertex* const* v, Lanes4* out) {
-        __m128 r0 = _mm_loadu_ps(&v[0]->Position.x), r1 = _mm_loadu_ps(&v[1]->Position.x),
-               r2 = _mm_loadu_ps(&v[2]->Position.x), r3 = _mm_loadu_ps(&v[3]->Position.x);
-        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    static void gather(const BodyVertex* const* v, wide::F4* out) {
+        using wide::loadu;
+        wide::F4 r0 = loadu(&v[0]->Position.x), r1 = loadu(&v[1]->Position.x),
+                 r2 = loadu(&v[2]->Position.x), r3 = loadu(&v[3]->Position.x);
+        wide::transpose(r0, r1, r2, r3);
         out[0] = r0, out[1] = r1, out[2] = r2;
     }
     [[gnu::always_inline]] void flush() {
@@ -54,17 +52,17 @@ struct PrismSum {
         // Empty lanes repeat the first triangle; their terms are not summed.
         for (int l = Count; l < 4; l++)
             for (int k = 0; k < 3; k++) Corners[k][l] = Corners[k][0];
-        Lanes4 a[3], b[3], c[3];
+        wide::F4 a[3], b[3], c[3];
         gather(Corners[0], a);
         gather(Corners[1], b);
         gather(Corners[2], c);
-        Lanes4 volume;
-        V3<Lanes4> moment;
-        prism_terms(V3<Lanes4>{a[0], a[1], a[2]}, V3<Lanes4>{b[0], b[1], b[2]},
-                    V3<Lanes4>{c[0], c[1], c[2]}, volume, moment);
-        __m128 t[4] = {moment.x, moment.y, moment.z, volume};
-        _MM_TRANSPOSE4_PS(t[0], t[1], t[2], t[3]); // a triangle a row
-        for (int l = 0; l < Count; l++) Sum = _mm_add_ps(Sum, t[l]);
+        wide::F4 volume;
+        V3<wide::F4> moment;
+        prism_terms(V3<wide::F4>{a[0], a[1], a[2]}, V3<wide::F4>{b[0], b[1], b[2]},
+                    V3<wide::F4>{c[0], c[1], c[2]}, volume, moment);
+        wide::F4 t[4] = {moment.x, moment.y, moment.z, volume};
+        wide::transpose(t[0], t[1], t[2], t[3]); // a triangle a row
+        for (int l = 0; l < Count; l++) Sum = Sum + t[l];
         Count = 0;
     }
 };
@@ -73,26 +71,27 @@ struct PrismSum {
 MassProperties mass_properties_of(const Body& body) {
     PrismSum sum;
     // The area sum with x, y and z a lane each: area + normal * Weight.
-    const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-    __m128 area4 = _mm_setzero_ps();
+    using namespace wide;
+    const F4 xyz = from_bits(-1, -1, -1, 0);
+    F4 area4 = zero();
     for (const BodyFace* f = body.Faces; f != body.FacesEnd; f++) {
-        __m128 normal;
+        F4 normal;
         if (f->PlanePending) {
             Vec3 n = face_normal(*f);
-            normal = _mm_setr_ps(n.x, n.y, n.z, 0.0f);
+            normal = F4(n.x, n.y, n.z, 0.0f);
         } else {
-            normal = _mm_and_ps(_mm_loadu_ps(&f->Normal.x), xyz);
+            normal = loadu(&f->Normal.x) & xyz;
         }
-        area4 = _mm_add_ps(area4, _mm_mul_ps(normal, _mm_set1_ps(f->Weight)));
+        area4 = area4 + normal * splat(f->Weight);
         if (f->Count <= 2) continue;
         for (int k = 1; k <= f->Count - 2; k++)
             sum.add(f->Refs[0].Vertex, f->Refs[k].Vertex, f->Refs[k + 1].Vertex);
     }
     sum.flush();
     alignas(16) float lanes[4];
-    _mm_store_ps(lanes, area4);
+    store(lanes, area4);
     Vec3 area = {lanes[0], lanes[1], lanes[2]};
-    _mm_store_ps(lanes, sum.Sum);
+    store(lanes, sum.Sum);
     float volume = lanes[3];
     Vec3 moment = {lanes[0], lanes[1], lanes[2]};
     return MassProperties{volume, Vec3{moment.x / volume, moment.y / volume, moment.z / volume},

@@ -1,10 +1,12 @@
 // Contact model: accumulated impulses with the full 3x3 effective mass per
-// contact point K = R_A(p) + R_B(p), and a Coulomb cone of coefficient 0.9.
-// In a pass, with u the approach velocity of A against B at the point:
+// contact point K = R_A(p) + R_B(p), and a Coulomb cone of coefficient
+// Friction (0.9). In a pass, with u the approach velocity of A against B at
+// the point:
 //   N = K^-1 u + accumulated;   g = N . n;   T = N - n g
 //   g < 0: the bodies separate, the impulse is taken back entirely;
-//   |T| > 0.9 g: T is scaled to 0.9 g.
-// No restitution: a contact only removes approaching velocity.
+//   |T| > Friction g: T is scaled to Friction g.
+// No restitution: a contact only removes approaching velocity. solve_contact
+// is the law one contact at a time; the chunks below do it four at a time.
 #include "physics/solver.h"
 
 #include "physics/body_mechanics.h"
@@ -17,7 +19,31 @@
 
 namespace bb {
 
-using namespace simd;
+using namespace wide;
+
+void solve_contact(Contact& c, const Mat3& inverse_k, int pass) {
+    Body& a = *c.BodyA;
+    Body& b = *c.BodyB;
+    Vec3 ra = vec3_sub(c.Point, a.Position), rb = vec3_sub(c.Point, b.Position);
+    Vec3 d = c.Impulse;
+    if (pass > 0) {
+        Vec3 u = vec3_sub(offset_velocity(a, ra), offset_velocity(b, rb));
+        Vec3 n = vec3_add(mat3_mul_vec(inverse_k, u), c.Impulse);
+        float g = vec3_dot(n, c.Normal);
+        Vec3 t = vec3_sub(n, vec3_scale(c.Normal, g));
+        float t2 = vec3_length_squared(t);
+        Vec3 next = {0.0f, 0.0f, 0.0f};
+        if (!(g < 0.0f)) {
+            if (t2 != 0.0f && t2 > FrictionSquared * (g * g))
+                t = vec3_scale(t, Friction * g / float_sqrt(t2));
+            next = vec3_add(t, vec3_scale(c.Normal, g));
+        }
+        d = vec3_sub(next, c.Impulse);
+        c.Impulse = next;
+    }
+    apply_offset_impulse(a, ra, vec3_negate(d));
+    apply_offset_impulse(b, rb, d);
+}
 
 // Contacts side by side. The contacts of a pair come one after another and
 // each needs the motion the one before it left; pairs that share no movable
@@ -42,18 +68,18 @@ static void load_side(const SolverBody* bodies, const ContactChunk& chunk, int s
     const SolverBody* b[4];
     for (int l = 0; l < 4; l++) b[l] = &bodies[chunk.Bodies[l][side]];
     F4 v0 = load(b[0]->V), v1 = load(b[1]->V), v2 = load(b[2]->V), v3 = load(b[3]->V);
-    _MM_TRANSPOSE4_PS(v0, v1, v2, v3);
+    transpose(v0, v1, v2, v3);
     m.V[0] = v0, m.V[1] = v1, m.V[2] = v2;
     F4 w0 = load(b[0]->W), w1 = load(b[1]->W), w2 = load(b[2]->W), w3 = load(b[3]->W);
-    _MM_TRANSPOSE4_PS(w0, w1, w2, w3);
+    transpose(w0, w1, w2, w3);
     m.W[0] = w0, m.W[1] = w1, m.W[2] = w2;
     // InverseMass, InverseInertia, Fixed and Pad: the body's third four floats.
     F4 p0 = load(&b[0]->InverseMass), p1 = load(&b[1]->InverseMass), p2 = load(&b[2]->InverseMass),
        p3 = load(&b[3]->InverseMass);
-    _MM_TRANSPOSE4_PS(p0, p1, p2, p3);
+    transpose(p0, p1, p2, p3);
     m.InverseMass = p0;
     m.InverseInertia = p1;
-    m.Movable = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(p2), _mm_setzero_si128()));
+    m.Movable = bits_zero(p2);
 }
 
 // Stores the motion of the lanes of mask (bit l for lane l) whose body is
@@ -61,11 +87,10 @@ static void load_side(const SolverBody* bodies, const ContactChunk& chunk, int s
 // fourth zero as to_floats leaves it.
 [[gnu::always_inline]] static inline void store_side(SolverBody* bodies, const ContactChunk& chunk,
                                                      int side, const SideMotion& m, int lanes) {
-    F4 zero = _mm_setzero_ps();
-    F4 v0 = m.V[0], v1 = m.V[1], v2 = m.V[2], v3 = zero;
-    _MM_TRANSPOSE4_PS(v0, v1, v2, v3);
-    F4 w0 = m.W[0], w1 = m.W[1], w2 = m.W[2], w3 = zero;
-    _MM_TRANSPOSE4_PS(w0, w1, w2, w3);
+    F4 v0 = m.V[0], v1 = m.V[1], v2 = m.V[2], v3 = zero();
+    transpose(v0, v1, v2, v3);
+    F4 w0 = m.W[0], w1 = m.W[1], w2 = m.W[2], w3 = zero();
+    transpose(w0, w1, w2, w3);
     const F4 v[4] = {v0, v1, v2, v3}, w[4] = {w0, w1, w2, w3};
     for (int l = 0; l < 4; l++) {
         if (!(lanes >> l & 1)) continue;
@@ -78,16 +103,16 @@ static void load_side(const SolverBody* bodies, const ContactChunk& chunk, int s
 
 // r x w by components, as vec3_cross.
 static inline void cross3(const F4* r, const F4* w, F4* out) {
-    out[0] = _mm_sub_ps(_mm_mul_ps(r[1], w[2]), _mm_mul_ps(r[2], w[1]));
-    out[1] = _mm_sub_ps(_mm_mul_ps(r[2], w[0]), _mm_mul_ps(r[0], w[2]));
-    out[2] = _mm_sub_ps(_mm_mul_ps(r[0], w[1]), _mm_mul_ps(r[1], w[0]));
+    out[0] = r[1] * w[2] - r[2] * w[1];
+    out[1] = r[2] * w[0] - r[0] * w[2];
+    out[2] = r[0] * w[1] - r[1] * w[0];
 }
 
 // Velocity + r x AngularVelocity, +0 for a static body, as offset_velocity.
 static inline void side_velocity(const SideMotion& m, const F4* r, F4* out) {
     F4 c[3];
     cross3(r, m.W, c);
-    for (int i = 0; i < 3; i++) out[i] = _mm_and_ps(m.Movable, _mm_add_ps(m.V[i], c[i]));
+    for (int i = 0; i < 3; i++) out[i] = m.Movable & (m.V[i] + c[i]);
 }
 
 // Impulse j at offset r, as apply_offset_impulse. A static body's motion
@@ -96,8 +121,8 @@ static inline void side_impulse(SideMotion& m, const F4* r, const F4* j) {
     F4 c[3];
     cross3(r, j, c);
     for (int i = 0; i < 3; i++) {
-        m.W[i] = _mm_sub_ps(m.W[i], _mm_mul_ps(c[i], m.InverseInertia));
-        m.V[i] = _mm_add_ps(m.V[i], _mm_mul_ps(j[i], m.InverseMass));
+        m.W[i] = m.W[i] - c[i] * m.InverseInertia;
+        m.V[i] = m.V[i] + j[i] * m.InverseMass;
     }
 }
 
@@ -118,37 +143,29 @@ static void solve_step(ContactStep& s, SideMotion& a, SideMotion& b, int pass) {
         side_velocity(a, ra, ua);
         side_velocity(b, rb, ub);
         for (int i = 0; i < 3; i++) {
-            u[i] = _mm_sub_ps(ua[i], ub[i]);
+            u[i] = ua[i] - ub[i];
             normal[i] = load(s.Normal[i]);
         }
         for (int r = 0; r < 3; r++) {
-            F4 ku = _mm_add_ps(_mm_add_ps(_mm_mul_ps(load(s.K[3 * r]), u[0]),
-                                          _mm_mul_ps(load(s.K[3 * r + 1]), u[1])),
-                               _mm_mul_ps(load(s.K[3 * r + 2]), u[2]));
-            n[r] = _mm_add_ps(ku, impulse[r]);
+            F4 ku = (load(s.K[3 * r]) * u[0] + load(s.K[3 * r + 1]) * u[1]) +
+                    load(s.K[3 * r + 2]) * u[2];
+            n[r] = ku + impulse[r];
         }
-        F4 g = _mm_add_ps(_mm_add_ps(_mm_mul_ps(n[0], normal[0]), _mm_mul_ps(n[1], normal[1])),
-                          _mm_mul_ps(n[2], normal[2]));
-        for (int i = 0; i < 3; i++) t[i] = _mm_sub_ps(n[i], _mm_mul_ps(normal[i], g));
-        F4 t2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(t[0], t[0]), _mm_mul_ps(t[1], t[1])),
-                           _mm_mul_ps(t[2], t[2]));
-        // g < 0: separating, the impulse goes back to zero. |T|^2 > 0.81 g^2:
-        // T scaled to 0.9 g; the square root and division are made only when
-        // a lane with a contact needs them.
-        F4 zero = _mm_setzero_ps();
-        F4 holds = _mm_cmpnlt_ps(g, zero);
-        F4 slides = _mm_and_ps(_mm_and_ps(holds, _mm_cmpneq_ps(t2, zero)),
-                               _mm_cmpgt_ps(t2, _mm_mul_ps(splat(0.81f), _mm_mul_ps(g, g))));
-        F4 active = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(s.Active)));
-        if (_mm_movemask_ps(_mm_and_ps(slides, active))) {
-            F4 scale = _mm_div_ps(_mm_mul_ps(splat(0.9f), g), _mm_sqrt_ps(t2));
-            for (int i = 0; i < 3; i++)
-                t[i] = _mm_or_ps(_mm_and_ps(slides, _mm_mul_ps(t[i], scale)),
-                                 _mm_andnot_ps(slides, t[i]));
+        F4 g = (n[0] * normal[0] + n[1] * normal[1]) + n[2] * normal[2];
+        for (int i = 0; i < 3; i++) t[i] = n[i] - normal[i] * g;
+        F4 t2 = (t[0] * t[0] + t[1] * t[1]) + t[2] * t[2];
+        // g < 0: separating, the impulse goes back to zero. |T|^2 >
+        // FrictionSquared g^2: T scaled to Friction g; the square root and
+        // division are made only when a lane with a contact needs them.
+        F4 holds = cmp_nlt(g, zero());
+        F4 slides = (holds & cmp_neq(t2, zero())) & cmp_gt(t2, splat(FrictionSquared) * (g * g));
+        if (sign_mask(slides & load_bits(s.Active))) {
+            F4 scale = (splat(Friction) * g) / sqrt(t2);
+            for (int i = 0; i < 3; i++) t[i] = select(slides, t[i] * scale, t[i]);
         }
         for (int i = 0; i < 3; i++) {
-            F4 next = _mm_and_ps(holds, _mm_add_ps(t[i], _mm_mul_ps(normal[i], g)));
-            d[i] = _mm_sub_ps(next, impulse[i]);
+            F4 next = holds & (t[i] + normal[i] * g);
+            d[i] = next - impulse[i];
             store(s.Impulse[i], next);
         }
     }
@@ -161,9 +178,7 @@ static void solve_step(ContactStep& s, SideMotion& a, SideMotion& b, int pass) {
 static void end_lanes(PhysicsWorld& world, const ContactChunk& chunk, int k, const SideMotion& a,
                       const SideMotion& b) {
     // Lanes whose group's count is k + 1; an unused lane's count, 0, never is.
-    __m128i counts = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(chunk.Counts));
-    __m128i hit = _mm_cmpeq_epi16(counts, _mm_set1_epi16(static_cast<int16_t>(k + 1)));
-    int ended = _mm_movemask_epi8(_mm_packs_epi16(hit, hit)) & 15;
+    int ended = equal_lanes16(chunk.Counts, static_cast<int16_t>(k + 1));
     if (ended) {
         store_side(world.SolverBodies, chunk, 0, a, ended);
         store_side(world.SolverBodies, chunk, 1, b, ended);
@@ -238,8 +253,7 @@ void finish_contact_chunks(PhysicsWorld& world) {
 
 static void sound_impact(PhysicsWorld& world, Body& x, float g) {
     if (g > 0.04f * x.Mass && x.SoundId != 0 && g > 3.0f * x.ImpactPeak) {
-        float f = static_cast<float>(
-            std::pow(static_cast<double>(x.Volume / x.SoundReferenceVolume), -0.25));
+        float f = float_pow_minus_quarter(x.Volume / x.SoundReferenceVolume);
         queue_sound(world, x.SoundId, f, g * x.SoundGain, 0);
     }
     if (g > x.ImpactPeak) x.ImpactPeak = g;
@@ -315,9 +329,8 @@ struct GroupRun {
 // x, y and z of four vectors, a lane each. Each is read as four floats: the
 // fourth is the next field of its record (a Contact's or a Body's), unused.
 static void gather_vec3(const Vec3* const* v, F4* out) {
-    F4 r0 = _mm_loadu_ps(&v[0]->x), r1 = _mm_loadu_ps(&v[1]->x), r2 = _mm_loadu_ps(&v[2]->x),
-       r3 = _mm_loadu_ps(&v[3]->x);
-    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    F4 r0 = loadu(&v[0]->x), r1 = loadu(&v[1]->x), r2 = loadu(&v[2]->x), r3 = loadu(&v[3]->x);
+    transpose(r0, r1, r2, r3);
     out[0] = r0, out[1] = r1, out[2] = r2;
 }
 
@@ -352,23 +365,22 @@ static void fill_step(PhysicsWorld& world, ContactStep& s, const GroupRun* const
     gather_vec3(impulse, lanes_of);
     for (int i = 0; i < 3; i++) store(s.Impulse[i], lanes_of[i]);
     // The offsets, as vec3_sub makes them, lane by lane.
-    Lanes4 ra[3], rb[3];
+    F4 ra[3], rb[3];
     for (int i = 0; i < 3; i++) {
-        F4 a = _mm_sub_ps(p[i], pa[i]), b = _mm_sub_ps(p[i], pb[i]);
-        store(s.OffsetA[i], a);
-        store(s.OffsetB[i], b);
-        ra[i] = a;
-        rb[i] = b;
+        ra[i] = p[i] - pa[i];
+        rb[i] = p[i] - pb[i];
+        store(s.OffsetA[i], ra[i]);
+        store(s.OffsetB[i], rb[i]);
     }
-    Lanes4 mass_a = {c[0]->BodyA->InverseMass, c[1]->BodyA->InverseMass, c[2]->BodyA->InverseMass,
-                     c[3]->BodyA->InverseMass};
-    Lanes4 inertia_a = {c[0]->BodyA->InverseInertia, c[1]->BodyA->InverseInertia,
-                        c[2]->BodyA->InverseInertia, c[3]->BodyA->InverseInertia};
-    Lanes4 mass_b = {c[0]->BodyB->InverseMass, c[1]->BodyB->InverseMass, c[2]->BodyB->InverseMass,
-                     c[3]->BodyB->InverseMass};
-    Lanes4 inertia_b = {c[0]->BodyB->InverseInertia, c[1]->BodyB->InverseInertia,
-                        c[2]->BodyB->InverseInertia, c[3]->BodyB->InverseInertia};
-    Lanes4 ka[9], kb[9], sum[9], inverse[9];
+    F4 mass_a(c[0]->BodyA->InverseMass, c[1]->BodyA->InverseMass, c[2]->BodyA->InverseMass,
+              c[3]->BodyA->InverseMass);
+    F4 inertia_a(c[0]->BodyA->InverseInertia, c[1]->BodyA->InverseInertia,
+                 c[2]->BodyA->InverseInertia, c[3]->BodyA->InverseInertia);
+    F4 mass_b(c[0]->BodyB->InverseMass, c[1]->BodyB->InverseMass, c[2]->BodyB->InverseMass,
+              c[3]->BodyB->InverseMass);
+    F4 inertia_b(c[0]->BodyB->InverseInertia, c[1]->BodyB->InverseInertia,
+                 c[2]->BodyB->InverseInertia, c[3]->BodyB->InverseInertia);
+    F4 ka[9], kb[9], sum[9], inverse[9];
     response_rows(ra[0], ra[1], ra[2], mass_a, inertia_a, ka);
     response_rows(rb[0], rb[1], rb[2], mass_b, inertia_b, kb);
     for (int e = 0; e < 9; e++) sum[e] = ka[e] + kb[e];

@@ -8,8 +8,15 @@
 namespace bb {
 
 constexpr int SolverPasses = 40;
+// The friction cone: a contact's tangential impulse is at most Friction
+// times its normal one (compared as squares, FrictionSquared = 0.9 * 0.9
+// rounded to float as it has always been written).
+constexpr float Friction = 0.9f;
+constexpr float FrictionSquared = 0.81f;
 
 struct PhysicsWorld;
+struct Contact;
+struct Mat3;
 
 void collide_and_solve(PhysicsWorld& world);
 
@@ -17,6 +24,11 @@ void collide_and_solve(PhysicsWorld& world);
 // the contacts' offsets and effective masses, the joints' once-a-tick part
 // and the drives' turns.
 void prepare_solver(PhysicsWorld& world);
+// The contact law one contact at a time, what the chunks do in each lane:
+// pass 0 applies the accumulated impulse again (the warm start), later
+// passes correct it. inverse_k: the inverse of the two bodies' response
+// matrices at the point, summed.
+void solve_contact(Contact& contact, const Mat3& inverse_k, int pass);
 // One contact pass: every contact chunk with passes left, in wave order.
 void solve_contact_pass(PhysicsWorld& world, int pass);
 // One pass over the joints whose two bodies are both in the world.

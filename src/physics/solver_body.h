@@ -7,7 +7,6 @@
 #include "math/vector_math.h"
 
 #include <cstdint>
-#include <emmintrin.h>
 
 namespace bb {
 
@@ -69,18 +68,8 @@ struct alignas(16) SolverDrive {
     int16_t Fixed; // 1: a body is static
 };
 
-namespace simd {
-
-using F4 = __m128;
-
-inline F4 load(const float* p) {
-    return _mm_load_ps(p);
-}
-inline void store(float* p, F4 v) {
-    _mm_store_ps(p, v);
-}
-inline F4 from_vec3(Vec3 v) {
-    return _mm_setr_ps(v.x, v.y, v.z, 0.0f);
+inline wide::F4 from_vec3(Vec3 v) {
+    return wide::F4(v.x, v.y, v.z, 0.0f);
 }
 inline void to_floats(float* p, Vec3 v) {
     p[0] = v.x;
@@ -88,47 +77,11 @@ inline void to_floats(float* p, Vec3 v) {
     p[2] = v.z;
     p[3] = 0.0f;
 }
-inline F4 splat(float s) {
-    return _mm_set1_ps(s);
-}
-template <int L> inline F4 broadcast(F4 v) {
-    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(L, L, L, L));
-}
-inline F4 negate(F4 v) {
-    return _mm_xor_ps(v, _mm_set1_ps(-0.0f));
-}
-// (a.y b.z - a.z b.y, a.z b.x - a.x b.z, a.x b.y - a.y b.x), as vec3_cross.
-inline F4 cross(F4 a, F4 b) {
-    F4 a_yzx = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1));
-    F4 b_zxy = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 1, 0, 2));
-    F4 a_zxy = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 0, 2));
-    F4 b_yzx = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 0, 2, 1));
-    return _mm_sub_ps(_mm_mul_ps(a_yzx, b_zxy), _mm_mul_ps(a_zxy, b_yzx));
-}
-inline F4 yzx(F4 a) {
-    return _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1));
-}
-inline F4 zxy(F4 a) {
-    return _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 0, 2));
-}
-// cross(a, b) for a given as yzx(a) and zxy(a), made once for many b.
-inline F4 cross_turned(F4 a_yzx, F4 a_zxy, F4 b) {
-    return _mm_sub_ps(_mm_mul_ps(a_yzx, zxy(b)), _mm_mul_ps(a_zxy, yzx(b)));
-}
-// (a.x b.x + a.y b.y) + a.z b.z, as vec3_dot.
-inline float dot(F4 a, F4 b) {
-    F4 m = _mm_mul_ps(a, b);
-    F4 s = _mm_add_ss(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 1, 1, 1)));
-    s = _mm_add_ss(s, _mm_movehl_ps(m, m));
-    return _mm_cvtss_f32(s);
-}
 // The matrix of columns c0, c1, c2 times v: row r is (m[r][0] v.x + m[r][1] v.y)
 // + m[r][2] v.z, as mat3_mul_vec.
-inline F4 mul_columns(F4 c0, F4 c1, F4 c2, F4 v) {
-    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, broadcast<0>(v)), _mm_mul_ps(c1, broadcast<1>(v))),
-                      _mm_mul_ps(c2, broadcast<2>(v)));
+inline wide::F4 mul_columns(wide::F4 c0, wide::F4 c1, wide::F4 c2, wide::F4 v) {
+    using namespace wide;
+    return (c0 * broadcast<0>(v) + c1 * broadcast<1>(v)) + c2 * broadcast<2>(v);
 }
-
-} // namespace simd
 
 } // namespace bb

@@ -7,7 +7,7 @@
 
 namespace bb {
 
-using namespace simd;
+using namespace wide;
 
 void load_solver_bodies(PhysicsWorld& world) {
     for (int i = 0; i < world.BodyCount; i++) {
@@ -86,14 +86,12 @@ void finish_solver_joints(PhysicsWorld& world) {
 [[gnu::always_inline]] static inline void angular_row(float row_scale, bool fixed_a, bool fixed_b,
                                                       F4 inertia_a, F4 inertia_b, F4& wa, F4& wb,
                                                       F4 axis, float& accumulated) {
-    // next, or +0 where !(next >= 0), without a branch.
-    F4 next = _mm_set_ss(row_scale * dot(_mm_sub_ps(wa, wb), axis) + accumulated);
-    next = _mm_and_ps(_mm_cmpge_ss(next, _mm_setzero_ps()), next);
-    float delta = _mm_cvtss_f32(next) - accumulated;
-    accumulated = _mm_cvtss_f32(next);
-    if (!fixed_a) wa = _mm_sub_ps(wa, _mm_mul_ps(_mm_mul_ps(axis, splat(delta)), inertia_a));
-    if (!fixed_b)
-        wb = _mm_sub_ps(wb, _mm_mul_ps(_mm_mul_ps(negate(axis), splat(delta)), inertia_b));
+    // next, or +0 where !(next >= 0).
+    float next = keep_nonnegative(row_scale * dot3(wa - wb, axis) + accumulated);
+    float delta = next - accumulated;
+    accumulated = next;
+    if (!fixed_a) wa = wa - (axis * splat(delta)) * inertia_a;
+    if (!fixed_b) wb = wb - (negate(axis) * splat(delta)) * inertia_b;
 }
 
 // solve_joint on a row. A row's Kind below GenericKind is its limits, and
@@ -108,20 +106,18 @@ template <int Kind>
     F4 va = load(a.V), wa = load(a.W), vb = load(b.V), wb = load(b.W);
     F4 ra_yzx = load(j.OffsetAYzx), ra_zxy = load(j.OffsetAZxy);
     F4 rb_yzx = load(j.OffsetBYzx), rb_zxy = load(j.OffsetBZxy);
-    F4 zero = _mm_setzero_ps();
-    F4 ua = fixed_a ? zero : _mm_add_ps(va, cross_turned(ra_yzx, ra_zxy, wa));
-    F4 ub = fixed_b ? zero : _mm_add_ps(vb, cross_turned(rb_yzx, rb_zxy, wb));
-    F4 impulse = mul_columns(load(j.K0), load(j.K1), load(j.K2),
-                             _mm_sub_ps(_mm_sub_ps(ua, ub), load(j.Drift)));
+    F4 ua = fixed_a ? zero() : va + cross_turned(ra_yzx, ra_zxy, wa);
+    F4 ub = fixed_b ? zero() : vb + cross_turned(rb_yzx, rb_zxy, wb);
+    F4 impulse = mul_columns(load(j.K0), load(j.K1), load(j.K2), (ua - ub) - load(j.Drift));
     F4 inertia_a = load(j.InertiaA), inertia_b = load(j.InertiaB);
     if (!fixed_a) {
         F4 neg = negate(impulse);
-        wa = _mm_sub_ps(wa, _mm_mul_ps(cross_turned(ra_yzx, ra_zxy, neg), inertia_a));
-        va = _mm_add_ps(va, _mm_mul_ps(neg, load(j.MassA)));
+        wa = wa - cross_turned(ra_yzx, ra_zxy, neg) * inertia_a;
+        va = va + neg * load(j.MassA);
     }
     if (!fixed_b) {
-        wb = _mm_sub_ps(wb, _mm_mul_ps(cross_turned(rb_yzx, rb_zxy, impulse), inertia_b));
-        vb = _mm_add_ps(vb, _mm_mul_ps(impulse, load(j.MassB)));
+        wb = wb - cross_turned(rb_yzx, rb_zxy, impulse) * inertia_b;
+        vb = vb + impulse * load(j.MassB);
     }
     if (limits & 4)
         angular_row(j.RowScale, fixed_a, fixed_b, inertia_a, inertia_b, wa, wb, load(j.TwistAxis),
@@ -212,16 +208,16 @@ template <bool Generic>
     SolverBody& a = bodies[d.A];
     SolverBody& b = bodies[d.B];
     F4 wa = load(a.W), wb = load(b.W);
-    F4 v = _mm_sub_ps(load(d.Turn), _mm_sub_ps(wa, wb));
-    float len2 = dot(v, v);
+    F4 v = load(d.Turn) - (wa - wb);
+    float len2 = dot3(v, v);
     if (len2 > d.StrengthSquared) {
         float len = float_sqrt(len2);
-        v = _mm_mul_ps(v, splat(d.Strength));
-        v = _mm_div_ps(v, splat(len));
+        v = v * splat(d.Strength);
+        v = v / splat(len);
     }
-    F4 t = _mm_mul_ps(v, load(d.Factor));
-    if (!Generic || !a.Fixed) store(a.W, _mm_sub_ps(wa, _mm_mul_ps(negate(t), load(d.InertiaA))));
-    if (!Generic || !b.Fixed) store(b.W, _mm_sub_ps(wb, _mm_mul_ps(t, load(d.InertiaB))));
+    F4 t = v * load(d.Factor);
+    if (!Generic || !a.Fixed) store(a.W, wa - negate(t) * load(d.InertiaA));
+    if (!Generic || !b.Fixed) store(b.W, wb - t * load(d.InertiaB));
 }
 
 void apply_joint_drives(PhysicsWorld& world) {

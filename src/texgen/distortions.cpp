@@ -1,26 +1,14 @@
 #include "texgen/distortions.h"
 
+#include "math/wide_float.h"
 #include "texgen/texgen_state.h"
 
 #include <cmath>
 #include <cstdint>
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
 
 namespace bb {
 
-// Nearest integer, ties to even. The SSE conversion does this in the default
-// rounding mode without a library call, and gives a defined value (INT_MIN)
-// for a coordinate far out of range.
-static inline int32_t round_to_int(float x) {
-#if defined(__SSE__)
-    return _mm_cvtss_si32(_mm_set_ss(x));
-#else
-    float r = std::nearbyint(x);
-    return r >= -2147483648.0f && r < 2147483648.0f ? static_cast<int32_t>(r) : INT32_MIN;
-#endif
-}
+using wide::round_to_int;
 
 static inline uint32_t sample(const uint32_t* layer, float u, float v) {
     int32_t x = round_to_int(u * 256.0f);

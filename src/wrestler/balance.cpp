@@ -20,8 +20,7 @@ float negated_cosine(float a, float b, float c) {
 
 void clamp_to_down_cone(Vec3& d, float alpha) {
     if (d.y > -float_cos(alpha)) {
-        d.y = -float_sqrt(1.0f - d.y * d.y) /
-              static_cast<float>(std::tan(static_cast<double>(alpha)));
+        d.y = -float_sqrt(1.0f - d.y * d.y) / float_tan(alpha);
         vec3_normalize(d);
     }
 }

@@ -84,7 +84,7 @@ void gait_get_up(Wrestler& w, ControlValues& c) {
                 float r = min1((t - 300) * 0.01f);
                 Vec3 ahead = vec3_add(c.Centre, vec3_scale(c.CentreVelocity, 20.0f));
                 float d = vec3_dot(c.Forward, vec3_sub(ahead, c.Support));
-                w.KneeFold -= (1.0f - static_cast<float>(std::exp(-2.0 * r))) * w.KneeFold * 0.02f;
+                w.KneeFold -= (1.0f - float_exp(-2.0f * r)) * w.KneeFold * 0.02f;
                 lift = w.KneeFold;
                 fold = w.HipFold;
                 if (t > 10000) {
