@@ -1,8 +1,13 @@
+#include "files/regular_file.h"
 #include "input/input.h"
 #include "input/input_devices.h"
 #include "replay/input_script.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace bb;
 
@@ -87,23 +92,51 @@ TEST_F(InputScriptTest, HostileBytesAreRefusedAndQuotedSafely) {
     }
 }
 
-// Only a file read to its end is a script: a missing file or a directory is
-// an error with the system's reason, never an empty script.
+// Only a regular file read to its end is a script: a missing file, a
+// directory or a device is an error with the reason, never an empty script;
+// a FIFO is refused at once, not waited on.
 TEST_F(InputScriptTest, UnreadableFilesAreErrors) {
+    std::string fifo = testing::TempDir() + "input_script_fifo";
+    unlink(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     struct Case {
-        const char* path;
-        const char* message;
+        std::string path;
+        std::string message;
     };
     const Case cases[] = {
         {"/nonexistent/walk.txt",
          "/nonexistent/walk.txt: cannot be read: No such file or directory"},
         {"/tmp", "/tmp: cannot be read: Is a directory"},
+        {"/dev/zero", "/dev/zero: cannot be read: not a regular file"},
+        {fifo, fifo + ": cannot be read: not a regular file"},
     };
     for (const Case& c : cases) {
         std::string error;
         EXPECT_FALSE(load_input_script(c.path, error));
         EXPECT_EQ(error, c.message);
     }
+    unlink(fifo.c_str());
+}
+
+// A file over the limit is refused by its size: nothing of it is read, so a
+// huge file costs no memory (a sparse one here, 4 GiB long).
+TEST(InputFile, TooLongIsRefusedBeforeItIsRead) {
+    std::string path = testing::TempDir() + "input_file_long";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(ftruncate(fileno(f), off_t(1) << 32), 0);
+    std::fclose(f);
+    std::string text, error;
+    EXPECT_FALSE(read_input_file(path, size_t(64) << 20, "an input script", text, error));
+    EXPECT_EQ(error, path + ": longer than 64 MiB, too long for an input script");
+    EXPECT_LT(text.capacity(), size_t(1) << 20);
+    // At the limit it is read whole.
+    ASSERT_EQ(truncate(path.c_str(), 1000), 0);
+    EXPECT_TRUE(read_input_file(path, 1000, "a test", text, error)) << error;
+    EXPECT_EQ(text, std::string(1000, '\0'));
+    ASSERT_EQ(truncate(path.c_str(), 1001), 0);
+    EXPECT_FALSE(read_input_file(path, 1000, "a test", text, error));
+    unlink(path.c_str());
 }
 
 // The replay grammar in a script: a click with its ray keeps that ray to the

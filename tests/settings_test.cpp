@@ -270,6 +270,8 @@ TEST(SettingsFile, MissingUnreadableOrBadFilesGiveTheDefaults) {
     write("long.ini", "[settings]\n" + std::string(5000, '#'));
     write("bad.ini", "[settings]\ndetail = 12\n");
     mkdir((dir + "/directory.ini").c_str(), 0755);
+    // Opening a FIFO for reading would wait for a writer: refused at once.
+    mkfifo((dir + "/fifo.ini").c_str(), 0644);
     struct Case {
         std::string path;
         SettingsFileResult result;
@@ -279,6 +281,7 @@ TEST(SettingsFile, MissingUnreadableOrBadFilesGiveTheDefaults) {
         {dir + "/none.ini", SettingsMissing, "no saved settings in"},
         {"", SettingsMissing, "neither XDG_CONFIG_HOME nor HOME"},
         {dir + "/directory.ini", SettingsUnusable, "it cannot be read"},
+        {dir + "/fifo.ini", SettingsUnusable, "(it is not a regular file)"},
         {dir + "/binary.ini", SettingsUnusable, "it is not text"},
         {dir + "/long.ini", SettingsUnusable, "it is too long"},
         {dir + "/bad.ini", SettingsUnusable, "line 2: detail needs"},

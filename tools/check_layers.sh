@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The folders of src/ depend one way. Each may include its own headers and
 # those of the folders before it in LAYERS, never one after it:
-#   the core (the simulation and the tick's input record), then what reads a
-#   world (textures, drawing, the devices' input, sound, settings), the
+#   opening the files a player names, the core (the simulation and the tick's
+#   input record), then what reads a world (textures, drawing, the devices'
+#   input, sound, settings), the
 #   platform, which implements the interfaces the readers declare (render/gfx.h,
 #   render/text_raster.h, audio/audio_output.h) and offers its own
 #   (platform/*.h) to what starts and drives it: replays, run outputs, network
@@ -11,7 +12,7 @@
 # Prints every include that breaks this and fails.
 set -u
 src=${1:-$(dirname "$0")/../src}
-LAYERS=(assets math physics wrestler game texgen render input audio settings platform replay output
+LAYERS=(files assets math physics wrestler game texgen render input audio settings platform replay output
         net app)
 status=0
 

@@ -1,5 +1,6 @@
 #include "replay/input_script.h"
 
+#include "files/regular_file.h"
 #include "input/input.h"
 #include "replay/replay_file.h"
 #include "replay/replay_state.h"
@@ -61,31 +62,7 @@ bool parse_input_script(const std::string& text, const std::string& name, std::s
 }
 
 bool read_script_file(const std::string& path, std::string& text, std::string& error) {
-    // A directory opens but cannot be read: only a read that reaches the end
-    // of the file counts, so no unreadable stream passes for an empty script.
-    text.clear();
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        error = path + ": cannot be read: " + std::strerror(errno);
-        return false;
-    }
-    char block[65536];
-    size_t n;
-    while ((n = std::fread(block, 1, sizeof block, file)) > 0 && text.size() <= MaxScriptBytes)
-        text.append(block, n);
-    bool failed = std::ferror(file);
-    int reason = errno;
-    std::fclose(file);
-    if (failed) {
-        error = path + ": cannot be read: " + std::strerror(reason);
-        return false;
-    }
-    if (text.size() > MaxScriptBytes) {
-        error = path + ": longer than " + std::to_string(MaxScriptBytes >> 20) +
-                " MiB, too long for an input script";
-        return false;
-    }
-    return true;
+    return read_input_file(path, MaxScriptBytes, "an input script", text, error);
 }
 
 bool load_input_script(const std::string& path, std::string& error) {

@@ -1,5 +1,7 @@
 #include "settings/settings_file.h"
 
+#include "files/regular_file.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -133,21 +135,29 @@ SettingsFileResult read_settings_file(const std::string& path, SettingsRecord& r
                   "using the defaults";
         return SettingsMissing;
     }
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        bool missing = errno == ENOENT;
-        message = missing ? "no saved settings in '" + path + "'; using the defaults"
-                          : "cannot read '" + path + "' (" + std::strerror(errno) +
-                                "); using the default settings";
-        return missing ? SettingsMissing : SettingsUnusable;
+    InputFile in = open_input_file(path);
+    if (!in.File && !in.NotRegular) {
+        message = in.Missing ? "no saved settings in '" + path + "'; using the defaults"
+                             : "cannot read '" + path + "' (" + in.Reason +
+                                   "); using the default settings";
+        return in.Missing ? SettingsMissing : SettingsUnusable;
     }
     // A settings file is a few lines; anything long is not one.
     char buffer[4096];
-    size_t n = std::fread(buffer, 1, sizeof buffer, f);
-    bool error = std::ferror(f) != 0, too_long = n == sizeof buffer;
-    std::fclose(f);
+    size_t n = 0;
+    bool error = true;
+    if (in.File) {
+        n = std::fread(buffer, 1, sizeof buffer, in.File);
+        error = std::ferror(in.File) != 0;
+        std::fclose(in.File);
+    }
+    bool too_long = n == sizeof buffer;
     std::string problem;
-    if (error)
+    if (in.NotRegular && !std::strcmp(in.Reason.c_str(), std::strerror(EISDIR)))
+        problem = "it cannot be read";
+    else if (in.NotRegular)
+        problem = "it is " + in.Reason;
+    else if (error)
         problem = "it cannot be read";
     else if (too_long)
         problem = "it is too long";
