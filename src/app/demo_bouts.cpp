@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -15,18 +17,32 @@ DemoTally run_demo_bouts(int64_t bouts, int jobs) {
     if (jobs < 1) jobs = 1;
     std::vector<DemoBoutResult> results(static_cast<size_t>(bouts));
     std::atomic<int64_t> next{0};
+    std::atomic<int> playing{0};
     auto worker = [&]() {
-        std::unique_ptr<World> world = new_world();
+        std::unique_ptr<World> world;
+        try {
+            world = new_world();
+        } catch (const std::bad_alloc&) {
+            return; // the workers that have a world share the bouts
+        }
+        playing++;
         for (int64_t n = next++; n < bouts; n = next++)
             results[static_cast<size_t>(n)] =
                 play_demo_bout(*world, static_cast<int32_t>(n), DemoBoutTickLimit);
     };
     auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> threads;
-    for (int j = 1; j < jobs; j++) threads.emplace_back(worker);
+    for (int j = 1; j < jobs; j++) {
+        try {
+            threads.emplace_back(worker);
+        } catch (const std::system_error&) {
+            break; // a process or memory limit: the threads there are share the bouts
+        }
+    }
     worker();
     for (std::thread& t : threads) t.join();
-    DemoTally tally = {bouts, {0, 0}, 0, 0, 0.0};
+    DemoTally tally = {bouts, {0, 0}, 0, 0, 0.0, playing.load()};
+    if (tally.Jobs == 0) return tally;
     tally.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     for (const DemoBoutResult& r : results) {
         if (r.Winner == 0 || r.Winner == 1)
@@ -38,11 +54,11 @@ DemoTally run_demo_bouts(int64_t bouts, int jobs) {
     return tally;
 }
 
-std::string demo_tally_json(const DemoTally& t, int jobs) {
+std::string demo_tally_json(const DemoTally& t) {
     JsonRecord r;
     json_begin_object(r);
     json_int(r, "bouts", t.Bouts);
-    json_int(r, "jobs", jobs);
+    json_int(r, "jobs", t.Jobs);
     json_begin_array(r, "wins");
     json_int(r, nullptr, t.Wins[0]);
     json_int(r, nullptr, t.Wins[1]);

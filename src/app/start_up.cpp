@@ -45,7 +45,8 @@ void start_sound() {
         return;
     }
     init_sound_effects();
-    music_start();
+    if (!music_start())
+        std::fprintf(stderr, "brawlbox: the music cannot be started; playing on without it\n");
 }
 
 void stop_sound() {
@@ -154,7 +155,16 @@ bool run_one_off(const Options& options, int& status) {
 
     if (options.Bouts > 0) {
         int jobs = static_cast<int>(options.Jobs);
-        std::printf("%s\n", demo_tally_json(run_demo_bouts(options.Bouts, jobs), jobs).c_str());
+        DemoTally tally = run_demo_bouts(options.Bouts, jobs);
+        if (tally.Jobs == 0) {
+            std::fprintf(stderr, "brawlbox: no memory for a world to play the bouts in\n");
+            status = 1;
+            return true;
+        }
+        if (tally.Jobs < jobs)
+            std::fprintf(stderr, "brawlbox: only %d of the %d jobs could start; they played the bouts\n",
+                         tally.Jobs, jobs);
+        std::printf("%s\n", demo_tally_json(tally).c_str());
         return true;
     }
     return false;

@@ -8,6 +8,7 @@
 #include "audio/player.h"
 
 #include <chrono>
+#include <system_error>
 #include <thread>
 
 namespace bb {
@@ -60,7 +61,15 @@ bool begin_music() {
     audio_output_play_ring();
     Audio.MusicShared.Stop.store(0, std::memory_order_relaxed);
     Audio.MusicShared.Done.store(0, std::memory_order_relaxed);
-    Audio.Music.Feeder = std::thread(feeder_thread);
+    try {
+        Audio.Music.Feeder = std::thread(feeder_thread);
+    } catch (const std::system_error&) {
+        // No thread to spare (a process or memory limit): silence, not an abort.
+        Audio.MusicShared.Done.store(1, std::memory_order_relaxed);
+        Audio.Music.Running = true;
+        stop_chain();
+        return false;
+    }
     Audio.Music.Running = true;
     return true;
 }

@@ -24,7 +24,7 @@ struct MusicFlags {
 
 
 // Starts the music at Audio.MusicStartPosition. False, and silence, with sound off,
-// no open output device or a song that does not load.
+// no open output device, a song that does not load or no thread to feed it.
 bool music_start();
 // The cues: 3 menu, 6 bout or hidden part, 9 bout decided. With the music
 // running, rebuilds module, ring and feeder at that position; otherwise only

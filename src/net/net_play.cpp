@@ -2,6 +2,7 @@
 // two-player bout, and the frames of a windowed session.
 #include "net/net_play.h"
 
+#include "files/regular_file.h"
 #include "game/scenes.h"
 #include "game/text_queue.h"
 #include "game/version.h"
@@ -161,6 +162,24 @@ static FILE* open_session_log(const NetPlayOptions& options, std::string& path) 
     return file;
 }
 
+// The log's lines wait in its buffer: a full disk may show only here. A log
+// that could not be written to its end is said and removed, as a recording's.
+static bool close_session_log(NetSession& s) {
+    // An earlier write may have failed, its reason gone: a last flush of what
+    // is left tells it again.
+    bool failed = s.LogFailed || std::ferror(s.Log);
+    std::clearerr(s.Log);
+    int reason = 0;
+    if (std::fflush(s.Log) != 0) reason = errno ? errno : EIO;
+    if (std::fclose(s.Log) != 0 && reason == 0) reason = errno ? errno : EIO;
+    s.Log = nullptr;
+    if (reason == 0 && !failed) return true;
+    std::fprintf(stderr, "brawlbox: cannot write the session log '%s': %s\n", s.LogPath.c_str(),
+                 std::strerror(reason ? reason : EIO));
+    remove_cut_file(s.LogPath);
+    return false;
+}
+
 int run_session(World& world, const NetPlayOptions& options, bool windowed, int64_t& ticks_run) {
     auto link = std::make_unique<SessionLink>();
     NetSession& s = link->Session;
@@ -266,7 +285,7 @@ int run_session(World& world, const NetPlayOptions& options, bool windowed, int6
     NetPlay.StatsJson = session_stats_json(s);
     send_session_packets(*link);
     net_close(1000);
-    if (s.Log) std::fclose(s.Log);
+    if (s.Log && !close_session_log(s) && status == 0) status = 1;
     return status != 0 ? status : s.EndStatus;
 }
 

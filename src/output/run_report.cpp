@@ -1,5 +1,6 @@
 #include "output/run_report.h"
 
+#include "files/regular_file.h"
 #include "game/world.h"
 #include "output/run_output.h"
 #include "render/renderer.h"
@@ -99,6 +100,7 @@ bool close_trace(std::string& error) {
     if (std::fclose(RunOutput.TraceFile) != 0 && RunOutput.TraceErrno == 0) RunOutput.TraceErrno = errno ? errno : EIO;
     RunOutput.TraceFile = nullptr;
     if (RunOutput.TraceErrno == 0) return true;
+    remove_cut_file(RunOutput.TracePath);
     error = "cannot write the trace '" + RunOutput.TracePath + "': " + std::strerror(RunOutput.TraceErrno);
     return false;
 }

@@ -1,5 +1,6 @@
 #include "replay/recording.h"
 
+#include "files/regular_file.h"
 #include "replay/input_script.h"
 #include "replay/replay_state.h"
 
@@ -48,6 +49,7 @@ bool finish_recording(int64_t last_tick, std::string& error) {
     if (std::fclose(Replaying.RecordFile) != 0 && Replaying.RecordErrno == 0) Replaying.RecordErrno = errno ? errno : EIO;
     Replaying.RecordFile = nullptr;
     if (Replaying.RecordErrno == 0) return true;
+    remove_cut_file(Replaying.RecordPath);
     error = "cannot write the recording '" + Replaying.RecordPath + "': " + std::strerror(Replaying.RecordErrno);
     return false;
 }
