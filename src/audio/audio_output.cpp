@@ -1,6 +1,7 @@
 #include "audio/audio_output.h"
 
 #include "audio/audio_state.h"
+#include "audio/limiter.h"
 #include "audio/mixer.h"
 #include "audio/sound_effects.h"
 
@@ -73,10 +74,8 @@ void fill_chunk(int16_t* out, int frames) {
     Audio.Callback.WasLive = live;
 
     mix_effect_voices(effects, frames);
-    for (int k = 0; k < 2 * frames; k++) {
-        const int32_t x = music[k] + static_cast<int32_t>(std::lrintf(effects[k]));
-        out[k] = static_cast<int16_t>(std::clamp(x, -32768, 32767));
-    }
+    for (int k = 0; k < 2 * frames; k++) music[k] += static_cast<int32_t>(std::lrintf(effects[k]));
+    limit_frames(Audio.Callback.OutputLimiter, music, out, frames);
     Audio.Output.FramesOut.fetch_add(uint64_t(frames), std::memory_order_relaxed);
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "audio/audio_output.h"
+#include "audio/limiter.h"
 #include "audio/memory_file.h"
 #include "audio/mixer.h"
 #include "audio/module.h"
@@ -25,6 +26,7 @@ struct CallbackState {
     int16_t Tail[FadeFrames * 2]; // the frames after the last ones played
     int16_t Fade[FadeFrames * 2]; // the tail of a ring that stopped
     int32_t FadeLeft;             // frames of Fade still to play; 0 = none
+    Limiter OutputLimiter;        // the sum's last stage
 };
 
 // The music's main-thread side.

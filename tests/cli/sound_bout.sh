@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # sound_bout.sh BRAWLBOX AUDIO_CHECK INPUT: a bout played through SDL's disk
 # audio driver holds the bout music with the effects on top, neither silent
-# nor clipped for long; the same bout with --no-sound writes no sound and the
+# nor at full scale anywhere; the same bout with --no-sound writes no sound and the
 # same trace. Sound keeps the wall clock, so only the run without it may take
 # the virtual clock.
 set -u
@@ -23,10 +23,10 @@ json=$("$check" "$dir/out.raw" "$dir/music.wav") || exit 1
 echo "$json"
 num() { echo "$json" | sed -E "s/.*\"$1\":([0-9.]+).*/\1/"; }
 awk -v s="$(num seconds)" -v sw="$(num silent_windows)" -v w="$(num windows)" \
-    -v c="$(num longest_clip_ms)" -v e="$(num effect_windows)" 'BEGIN {
+    -v c="$(num longest_clip_ms)" -v e="$(num effect_windows)" -v p="$(num peak)" 'BEGIN {
   if (s < 10) { print "only " s " s of sound for 15 s of game"; exit 1 }
   if (sw > w / 10) { print sw " of " w " windows of 50 ms are silent"; exit 1 }
-  if (c > 5) { print "clipped for " c " ms at a stretch"; exit 1 }
+  if (c > 0 || p >= 32767) { print "a sample at full scale (peak " p ", clipped " c " ms at a stretch)"; exit 1 }
   if (e < 5) { print "effects heard in only " e " windows"; exit 1 }
 }' || exit 1
 echo ok
