@@ -28,10 +28,12 @@ void clear_input_script() {
     Replaying.ScriptLastTick = -1;
 }
 
-bool parse_input_script(const std::string& text, const std::string& name, std::string& error) {
+bool parse_input_script(const std::string& text, const std::string& name, std::string& error,
+                        bool ordered) {
     clear_input_script();
     std::string_view rest = text;
     int number = 0;
+    int64_t previous = 0;
     while (!rest.empty()) {
         size_t end = rest.find('\n');
         std::string_view line = rest.substr(0, end);
@@ -49,6 +51,13 @@ bool parse_input_script(const std::string& text, const std::string& name, std::s
         case ReplayLineEvent:
             break;
         }
+        if (ordered && e.Tick < previous) {
+            error = name + ":" + std::to_string(number) + ": tick " + std::to_string(e.Tick) +
+                    " after tick " + std::to_string(previous) + ": a replay's ticks never go back";
+            clear_input_script();
+            return false;
+        }
+        previous = e.Tick;
         if (e.Kind == ReplayEnd) {
             if (Replaying.ScriptEnd < 0 || e.Tick < Replaying.ScriptEnd) Replaying.ScriptEnd = e.Tick;
         } else {

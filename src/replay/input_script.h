@@ -15,8 +15,11 @@ bool load_input_script(const std::string& path, std::string& error);
 // Reads a whole script file (at most 64 MiB); false with the file and the
 // reason when it cannot be read to its end.
 bool read_script_file(const std::string& path, std::string& text, std::string& error);
-// Parses script text; the name is used in errors.
-bool parse_input_script(const std::string& text, const std::string& name, std::string& error);
+// Parses script text; the name is used in errors. A script may list its
+// events in any order; an ordered one (a replay file) is refused where a tick
+// goes back.
+bool parse_input_script(const std::string& text, const std::string& name, std::string& error,
+                        bool ordered = false);
 // Applies every event of ticks up to tick not applied yet; true when tick is
 // marked undrawn.
 bool apply_input_events(int64_t tick);

@@ -70,7 +70,8 @@ bool load_replay(const std::string& path, ReplayHeader& header, std::string& err
         error = path + ":1: " + fault;
         return false;
     }
-    return parse_input_script(text, path, error);
+    // A recording is written in tick order: one that goes back was edited or damaged.
+    return parse_input_script(text, path, error, true);
 }
 
 } // namespace bb
