@@ -4,6 +4,7 @@
 # end with status 1 naming the file and its reason, and leave no cut file
 # under the file's name.
 set -u
+. "$(dirname "$0")/host_port.sh"
 bin=$1 data=$2
 dir=$(mktemp -d "${TMPDIR:-/tmp}/full_disk.XXXXXX") || exit 1
 mnt=$dir/disk
@@ -43,13 +44,7 @@ expect_failure record "$mnt/r.rec" "cannot write the recording '$mnt/r.rec': No 
 XDG_STATE_HOME="$mnt/host" timeout 120 "$bin" --headless --virtual-clock --host 0 --ticks 300 \
   --input "$data/net_host.txt" >"$dir/host.out" 2>"$dir/host.err" &
 host_pid=$!; pids+=("$host_pid")
-port=
-for _ in $(seq 100); do
-  port=$(sed -n 's/.*waiting for an opponent on UDP port \([0-9]*\).*/\1/p' "$dir/host.err")
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || fail "the host never listened"
+port=$(host_port "$dir/host.err") || fail "the host never listened"
 XDG_STATE_HOME="$mnt/join" timeout 120 "$bin" --headless --virtual-clock --join "127.0.0.1:$port" \
   --ticks 300 --input "$data/net_join.txt" >"$dir/join.out" 2>"$dir/join.err"
 join_status=$?

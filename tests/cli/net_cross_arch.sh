@@ -5,6 +5,7 @@
 # each side playing its wrestler from a script for 3,000 ticks: both end on
 # the same world_hash, and neither reports the worlds out of step.
 set -u
+. "$(dirname "$0")/host_port.sh"
 host_bin=$1 join_bin=$2 data=$3
 dir=$(mktemp -d "${TMPDIR:-/tmp}/net_cross_arch.XXXXXX") || exit 1
 pids=()
@@ -19,13 +20,7 @@ fail() { echo "net_cross_arch: $*"; for f in "$dir"/*.err; do echo "--- $f"; tai
 XDG_STATE_HOME="$dir/host" timeout 600 "$host_bin" --headless --host 0 --ticks 3000 --stats \
   --input "$data/net_host.txt" >"$dir/host.out" 2>"$dir/host.err" &
 host_pid=$!; pids+=("$host_pid")
-port=
-for _ in $(seq 100); do
-  port=$(sed -n 's/.*waiting for an opponent on UDP port \([0-9]*\).*/\1/p' "$dir/host.err")
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || fail "the host never listened"
+port=$(host_port "$dir/host.err") || fail "the host never listened"
 XDG_STATE_HOME="$dir/join" timeout 600 "$join_bin" --headless --join "127.0.0.1:$port" --ticks 3000 \
   --stats --input "$data/net_join.txt" >"$dir/join.out" 2>"$dir/join.err" || fail "joiner failed"
 wait "$host_pid" || fail "host failed"
