@@ -13,6 +13,8 @@ namespace bb {
 
 // Longest packet read; anything longer is dropped unread.
 constexpr int MaxPacketBytes = 256;
+constexpr uint32_t HalfOpenLimitMs = 1500;
+constexpr int HalfOpenPerSource = 2;
 
 enum NetEventKind {
     NetEventConnected,    // Peer is connected (to the host: a joiner came)
@@ -29,8 +31,10 @@ struct NetEvent {
 };
 
 // Listens on port (every address; 0 for any free port) for a joiner, with
-// room for one more connection to be told the host is busy. port becomes the
-// port listened on.
+// room for more connections to be told the host is busy. Attempts that never
+// complete are dropped after HalfOpenLimitMs, and a source may have at most
+// HalfOpenPerSource of them at once: a few datagrams cannot lock joiners
+// out. port becomes the port listened on.
 bool net_open_host(uint16_t& port, std::string& error);
 // Starts connecting to host:port; the result comes as an event.
 bool net_open_join(const std::string& host, uint16_t port, std::string& error);
@@ -44,5 +48,9 @@ void net_flush();
 void net_close(uint32_t linger_ms);
 // Datagrams refused by the check since the transport opened.
 int64_t net_corrupt_datagrams();
+// Connection attempts refused (over a source's limit) and dropped (never
+// completed) since the host opened.
+int64_t net_refused_attempts();
+int64_t net_expired_attempts();
 
 } // namespace bb
