@@ -41,7 +41,8 @@ def main():
     back.bind(("127.0.0.1", 0))
     target = ("127.0.0.1", a.target)
     joiner = None
-    counts = {"passed": 0, "dropped": 0, "corrupted": 0, "truncated": 0}
+    counts = {"passed": 0, "dropped": 0, "corrupted": 0, "truncated": 0,
+              "to_host": 0, "to_joiner": 0, "bytes_to_host": 0, "bytes_to_joiner": 0}
     queue = []  # (due time, order, socket, address, bytes)
     order = 0
 
@@ -91,6 +92,9 @@ def main():
             _, _, out, to, data = heapq.heappop(queue)
             out.sendto(data, to)
             counts["passed"] += 1
+            way = "host" if out is back else "joiner"
+            counts["to_" + way] += 1
+            counts["bytes_to_" + way] += len(data)
     stop()
 
 
