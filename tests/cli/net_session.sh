@@ -6,6 +6,8 @@
 #            merged inputs, and rollbacks happened
 #   corrupt  1,000 ticks through a relay that flips bytes and cuts datagrams
 #            short: drops counted in --stats, still the same world
+#   forged   1,000 ticks through a relay that puts changed and replayed
+#            packets before real ones: counted as forged, still the same world
 #   version  a joiner of another simulation version: refused on both sides
 #   quit     Escape on the joiner ends the session for both
 #   silent   the joiner dies: the host ends after 5 s of silence
@@ -104,6 +106,20 @@ corrupt)
   [ "$dropped" -gt 0 ] || fail "no drop was counted"
   echo "same world on both sides and in the replay; dropped $(net_field host packets_dropped)" \
     "and $(net_field join packets_dropped)"
+  ;;
+forged)
+  start_host --virtual-clock --ticks 1000 --stats --input "$data/net_host.txt"
+  start_relay --forge 0.1 --replay 0.1
+  XDG_STATE_HOME="$dir/join" timeout 300 "$bin" --headless --virtual-clock \
+    --join "127.0.0.1:$relay" --ticks 1000 --stats --input "$data/net_join.txt" \
+    >"$dir/join.out" 2>"$dir/join.err" || fail "joiner failed"
+  wait "$host_pid" || fail "host failed"
+  check_same_world 1000
+  for side in host join; do
+    [ "$(net_field $side forged)" -gt 0 ] || fail "the $side counted nothing forged"
+  done
+  echo "same world on both sides and in the replay; forged $(net_field host forged)" \
+    "and $(net_field join forged)"
   ;;
 version)
   start_host
