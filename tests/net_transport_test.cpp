@@ -102,29 +102,42 @@ TEST_F(TransportHost, AnEmptyPacketArrivesAsAnEmptyPacket) {
     raw_close(c);
 }
 
-// A hundred attempts that never complete, from one address: the source's
-// limit refuses all but a couple, those expire, and a real joiner from
-// elsewhere gets in meanwhile.
+// A hundred attempts that never complete, from one address or from fifty:
+// the source's limit refuses all but a couple, or with most slots taken they
+// expire within the short limit; a real joiner from elsewhere gets in
+// meanwhile.
 TEST_F(TransportHost, HalfOpenAttemptsLockNobodyOut) {
-    std::vector<RawClient> flood;
-    for (int i = 0; i < 100; i++) {
-        flood.push_back(raw_connect(Port, "127.0.0.2"));
-        ASSERT_NE(flood.back().Peer, nullptr);
-        enet_host_flush(flood.back().Host); // the request goes; nothing answers it
+    for (int sources : {1, 50}) {
+        SCOPED_TRACE(std::to_string(sources) + " sources");
+        net_close(0);
+        Port = 0;
+        std::string error;
+        ASSERT_TRUE(net_open_host(Port, error)) << error;
+        std::vector<RawClient> flood;
+        for (int i = 0; i < 100; i++) {
+            std::string from = "127.0.0." + std::to_string(2 + i % sources);
+            flood.push_back(raw_connect(Port, from.c_str()));
+            ASSERT_NE(flood.back().Peer, nullptr);
+            enet_host_flush(flood.back().Host); // the request goes; nothing answers it
+        }
+        NetEvent e;
+        for (int i = 0; i < 20; i++) net_poll(e, 1);
+        RawClient joiner = raw_connect(Port);
+        NetEvent joined;
+        EXPECT_TRUE(connect(joiner, joined)) << "the real joiner was locked out";
+        int64_t held = 100 - net_refused_attempts();
+        EXPECT_EQ(held, sources * HalfOpenPerSource);
+        if (sources > 1) {
+            // Most slots taken: the held attempts go within the short limit
+            // (polled until they did).
+            for (int i = 0; i < 5000 && net_expired_attempts() < held; i++) {
+                net_poll(e, 1);
+                raw_service(joiner);
+            }
+            EXPECT_EQ(net_expired_attempts(), held);
+        }
+        EXPECT_TRUE(joiner.Connected) << "a joiner that got in stays in";
+        for (RawClient& c : flood) raw_close(c);
+        raw_close(joiner);
     }
-    NetEvent e;
-    for (int i = 0; i < 20; i++) net_poll(e, 1);
-    RawClient joiner = raw_connect(Port);
-    NetEvent joined;
-    ASSERT_TRUE(connect(joiner, joined)) << "the real joiner was locked out";
-    EXPECT_GE(net_refused_attempts(), 100 - HalfOpenPerSource);
-    // The held attempts go within the limit (polled until they did).
-    for (int i = 0; i < 5000 && net_expired_attempts() < HalfOpenPerSource; i++) {
-        net_poll(e, 1);
-        raw_service(joiner);
-    }
-    EXPECT_EQ(net_expired_attempts(), HalfOpenPerSource);
-    EXPECT_TRUE(joiner.Connected) << "a joiner that got in stays in";
-    for (RawClient& c : flood) raw_close(c);
-    raw_close(joiner);
 }

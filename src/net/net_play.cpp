@@ -104,7 +104,7 @@ static void tell_refused_attempts(SessionLink& link, int64_t now) {
     link.Session.Notices.push_back(
         "connection attempts so far: " + std::to_string(refused) +
         " refused (too many at once from one address), " + std::to_string(expired) +
-        " dropped (never completed within " + std::to_string(HalfOpenLimitMs) + " ms)");
+        " dropped (never completed in time)");
 }
 
 static void send_session_packets(SessionLink& link) {

@@ -85,6 +85,10 @@ void expire_half_open() {
     ENetHost* host = Platform.NetHost;
     if (!Platform.NetListening || !host) return;
     enet_uint32 now = enet_time_get();
+    size_t taken = 0;
+    for (size_t i = 0; i < host->peerCount; i++)
+        taken += host->peers[i].state != ENET_PEER_STATE_DISCONNECTED;
+    uint32_t limit = taken * 4 > host->peerCount * 3 ? HalfOpenLimitMs : HalfOpenPatientMs;
     for (size_t i = 0; i < host->peerCount && i < static_cast<size_t>(TransportHostSlots); i++) {
         ENetPeer& peer = host->peers[i];
         HalfOpenSlot& slot = Platform.HalfOpen[i];
@@ -94,7 +98,7 @@ void expire_half_open() {
         }
         if (slot.ConnectId != peer.connectID) {
             slot = HalfOpenSlot{peer.connectID, now};
-        } else if (now - slot.SinceMs > HalfOpenLimitMs) {
+        } else if (now - slot.SinceMs > limit) {
             enet_peer_reset(&peer);
             slot.ConnectId = 0;
             Platform.ExpiredAttempts++;
@@ -168,8 +172,8 @@ bool net_open_join(const std::string& host, uint16_t port, std::string& error) {
         Platform.NetHost = nullptr;
         return false;
     }
-    // The session watches for silence itself; ENet gives up a little later.
-    enet_peer_timeout(peer, 0, 5000, 6000);
+    // The session watches for silence itself; ENet gives up much later.
+    enet_peer_timeout(peer, 0, TransportTimeoutMs, TransportTimeoutMs);
     return true;
 }
 
@@ -187,7 +191,7 @@ bool net_poll(NetEvent& event, uint32_t wait_ms) {
         event = NetEvent{NetEventConnected, slot_of(e.peer), nullptr, 0, false};
         switch (e.type) {
         case ENET_EVENT_TYPE_CONNECT:
-            enet_peer_timeout(e.peer, 0, 5000, 6000);
+            enet_peer_timeout(e.peer, 0, TransportTimeoutMs, TransportTimeoutMs);
             return true;
         case ENET_EVENT_TYPE_DISCONNECT:
             event.Kind = NetEventDisconnected;

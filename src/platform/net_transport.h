@@ -14,6 +14,11 @@ namespace bb {
 // Longest packet read; anything longer is dropped unread.
 constexpr int MaxPacketBytes = 256;
 constexpr uint32_t HalfOpenLimitMs = 1500;
+constexpr uint32_t HalfOpenPatientMs = 10000;
+// ENet gives a connection up when its reliable packets (its own pings among
+// them) go unanswered this long: well past a session's silence limit, so that
+// the session, which hears every authentic datagram, decides.
+constexpr uint32_t TransportTimeoutMs = 20000;
 constexpr int HalfOpenPerSource = 2;
 
 enum NetEventKind {
@@ -31,10 +36,12 @@ struct NetEvent {
 };
 
 // Listens on port (every address; 0 for any free port) for a joiner, with
-// room for more connections to be told the host is busy. Attempts that never
-// complete are dropped after HalfOpenLimitMs, and a source may have at most
-// HalfOpenPerSource of them at once: a few datagrams cannot lock joiners
-// out. port becomes the port listened on.
+// room for more connections to be told the host is busy. A source may have
+// at most HalfOpenPerSource attempts not yet through at once; an attempt
+// is dropped after HalfOpenPatientMs (a handshake over a bad link can take
+// seconds), or after HalfOpenLimitMs while most slots are taken: a few
+// datagrams, or many from many sources, cannot lock joiners out. port
+// becomes the port listened on.
 bool net_open_host(uint16_t& port, std::string& error);
 // Starts connecting to host:port; the result comes as an event.
 bool net_open_join(const std::string& host, uint16_t port, std::string& error);
