@@ -36,6 +36,7 @@ bool keys_agree(SessionKeys& keys, bool host, const uint8_t peer_public[SealKeyB
                       : crypto_kx_client_session_keys(keys.Receive, keys.Send, keys.Public,
                                                       keys.Secret, peer_public);
     keys.Agreed = failed == 0;
+    std::memcpy(keys.Peer, peer_public, SealKeyBytes);
     keys.LastOpened[0] = keys.LastOpened[1] = 0;
     return keys.Agreed;
 }

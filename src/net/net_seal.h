@@ -22,6 +22,7 @@ constexpr uint8_t NetSealed = 7; // a message kind of its own
 struct SessionKeys {
     uint8_t Public[SealKeyBytes], Secret[SealKeyBytes];
     uint8_t Send[SealKeyBytes], Receive[SealKeyBytes];
+    uint8_t Peer[SealKeyBytes]; // the opponent's public key, once agreed
     bool Agreed;
     uint64_t NextSequence[2]; // by lane
     uint64_t LastOpened[2];   // 0: none yet

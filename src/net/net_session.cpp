@@ -15,8 +15,10 @@ constexpr int64_t TickMs = 10;
 // loop drops it; no tick is ever skipped, the session only falls behind.
 constexpr int64_t CatchUpLimit = 20;
 constexpr int MaxTicksPerPass = 8;
-// A finished side says so again this often until the opponent answers.
+// A finished side says so again this often until the opponent answers; so
+// does a joiner's Hello until the Welcome, and the last hash until the next.
 constexpr int64_t FinishingByeMs = 100;
+constexpr int64_t RepeatMs = 100;
 
 void notice(NetSession& s, const std::string& text) {
     s.Notices.push_back(text);
@@ -100,6 +102,21 @@ std::string desync_text(const NetSession& s, int64_t tick) {
 
 void log_final_ticks(NetSession& s);
 
+void send_hello(NetSession& s, bool reliable) {
+    NetMessage m = message(NetHello);
+    m.Versions = s.Mine;
+    std::memcpy(m.Key, s.Keys.Public, NetKeyBytes);
+    queue(s, m, reliable);
+    s.HelloSentMs = s.ClockMs;
+}
+
+void send_welcome(NetSession& s, bool reliable) {
+    NetMessage w = message(NetWelcome);
+    w.Versions = s.Mine;
+    std::memcpy(w.Key, s.Keys.Public, NetKeyBytes);
+    queue(s, w, reliable);
+}
+
 // The agreed last tick reached: both sides end on the same world, and the
 // log ends there.
 void finish(NetSession& s) {
@@ -158,9 +175,10 @@ bool receive_inputs(NetSession& s, const InputBlock& in) {
 
 bool receive_hash(NetSession& s, const NetMessage& m) {
     const SessionHash& old = s.PeerHashes[(m.Tick / HashInterval) % HashMemory];
+    if (m.Tick == old.Tick) return true; // said again, in case it was lost
     // A hash of a world the opponent cannot have made final yet, or one
     // older than those kept, is refused.
-    if (m.Tick > s.Line.LocalKnown || m.Tick <= old.Tick ||
+    if (m.Tick > s.Line.LocalKnown || m.Tick < old.Tick ||
         int64_t(m.Tick) + HashMemory * HashInterval <= s.HashedTo) {
         s.Drops.OutOfRange++;
         return false;
@@ -230,7 +248,7 @@ void session_init(NetSession& s, SessionRole role, const NetVersions& mine, Worl
     s.EndStatus = 0;
     s.EndMessage.clear();
     s.Finished = false;
-    s.ByeSentMs = now_ms;
+    s.ByeSentMs = s.HelloSentMs = s.HashSentMs = now_ms;
     s.HeardStamp = 0;
     s.HeardStampMs = now_ms;
     s.RttSumMs = 0;
@@ -250,12 +268,7 @@ void session_connected(NetSession& s, int64_t now_ms) {
     if (s.Phase != SessionWaiting) return;
     s.Phase = SessionGreeting;
     s.ConnectedMs = s.LastHeardMs = now_ms;
-    if (s.Role == SessionJoiner) {
-        NetMessage m = message(NetHello);
-        m.Versions = s.Mine;
-        std::memcpy(m.Key, s.Keys.Public, NetKeyBytes);
-        queue(s, m, true);
-    }
+    if (s.Role == SessionJoiner) send_hello(s, true);
 }
 
 void session_disconnected(NetSession& s, int64_t now_ms) {
@@ -343,10 +356,7 @@ void session_receive(NetSession& s, const uint8_t* data, size_t size, int64_t no
                           describe(s.Mine) + "; waiting for another");
             return;
         }
-        NetMessage w = message(NetWelcome);
-        w.Versions = s.Mine;
-        std::memcpy(w.Key, s.Keys.Public, NetKeyBytes);
-        queue(s, w, true);
+        send_welcome(s, true);
         notice(s, "an opponent joined: the bout begins");
         start_play(s, now_ms);
         return;
@@ -367,7 +377,13 @@ void session_receive(NetSession& s, const uint8_t* data, size_t size, int64_t no
         }
         return;
     }
-    if (s.Phase != SessionPlaying && s.Phase != SessionFinishing) {
+    // The joiner's Hello again: the Welcome was lost on the way.
+    if (playing && s.Role == SessionHost && m.Kind == NetHello &&
+        std::memcmp(m.Key, s.Keys.Peer, NetKeyBytes) == 0) {
+        send_welcome(s, false);
+        return;
+    }
+    if (!playing) {
         s.Drops.Unexpected++;
         return;
     }
@@ -481,7 +497,8 @@ void hash_final_worlds(NetSession& s) {
         NetMessage m = message(NetHash);
         m.Tick = static_cast<uint32_t>(tick);
         m.Hash = h.Hash;
-        queue(s, m, true);
+        queue(s, m, false);
+        s.HashSentMs = s.ClockMs;
         compare_hashes(s, tick);
     }
 }
@@ -536,6 +553,13 @@ void session_flush(NetSession& s, int64_t now_ms) {
         }
         return;
     }
+    if (s.Phase == SessionWaiting && s.Role == SessionJoiner &&
+        now_ms - s.ConnectedMs > SilenceLimitMs) {
+        end(s, 1, "could not reach the host");
+        return;
+    }
+    if (s.Phase == SessionGreeting && s.Role == SessionJoiner && now_ms - s.HelloSentMs >= RepeatMs)
+        send_hello(s, false);
     if (s.Phase == SessionFinishing) {
         if (now_ms - s.LastHeardMs > SilenceLimitMs) {
             close(s);
@@ -563,6 +587,14 @@ void session_flush(NetSession& s, int64_t now_ms) {
         return;
     }
     send_inputs(s, now_ms);
+    const SessionHash& last = s.OwnHashes[(s.HashedTo / HashInterval) % HashMemory];
+    if (last.Tick > 0 && last.Tick == s.HashedTo && now_ms - s.HashSentMs >= RepeatMs) {
+        NetMessage m = message(NetHash);
+        m.Tick = static_cast<uint32_t>(last.Tick);
+        m.Hash = last.Hash;
+        queue(s, m, false);
+        s.HashSentMs = now_ms;
+    }
 }
 
 int64_t session_dropped(const NetSession& s) {

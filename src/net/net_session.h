@@ -9,9 +9,11 @@
 // version match, else Refuse, and goes on waiting. Before Welcome nothing but
 // the handshake is read; after it only what is sealed with the session key
 // (net_seal.h), each datagram once.
-// Then each side sends an Inputs packet every pass (its recent inputs from
+// Then each side sends an Inputs packet each tick (its recent inputs from
 // the first tick its opponent lacks), the hash of every hundredth final
-// world, and Bye when it leaves.
+// world, and Bye when it leaves. What the match needs goes unreliably and
+// again until it is superseded or answered (Hello, Inputs, the last hash, a
+// finished side's Bye): nothing waits on the transport's reliable resends.
 #pragma once
 
 #include "net/net_packet.h"
@@ -101,6 +103,7 @@ struct NetSession {
     std::string EndMessage;
     bool Finished; // reached EndAt: both sides show the same world
     int64_t ByeSentMs; // while finishing: when the goodbye last went
+    int64_t HelloSentMs, HashSentMs; // when they last went, unreliably
     uint32_t HeardStamp;
     int64_t HeardStampMs;
     double RttSumMs;
