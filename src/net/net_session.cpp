@@ -94,6 +94,14 @@ void send_bye(NetSession& s, uint8_t reason, int64_t tick, bool reliable = true)
     queue(s, m, reliable);
 }
 
+// A side that leaves says so three times: the reliable word may still be on
+// its way when the connection goes.
+void send_last_bye(NetSession& s, uint8_t reason, int64_t tick) {
+    send_bye(s, reason, tick);
+    send_bye(s, reason, tick, false);
+    send_bye(s, reason, tick, false);
+}
+
 std::string desync_text(const NetSession& s, int64_t tick) {
     return "the two worlds differ at tick " + std::to_string(tick) +
            ": the game went out of step and the session ends" +
@@ -140,7 +148,7 @@ void compare_hashes(NetSession& s, int64_t tick) {
     const SessionHash& own = s.OwnHashes[(tick / HashInterval) % HashMemory];
     const SessionHash& peer = s.PeerHashes[(tick / HashInterval) % HashMemory];
     if (own.Tick != tick || peer.Tick != tick || own.Hash == peer.Hash) return;
-    send_bye(s, ByeDesync, tick);
+    send_last_bye(s, ByeDesync, tick);
     end(s, 1, desync_text(s, tick));
 }
 
@@ -461,7 +469,7 @@ void session_quit(NetSession& s) {
         return;
     }
     if (s.Phase == SessionPlaying || s.Phase == SessionGreeting)
-        send_bye(s, ByeQuit, s.Line.Current);
+        send_last_bye(s, ByeQuit, s.Line.Current);
     end(s, 0, "you ended the session");
 }
 
@@ -543,18 +551,18 @@ void send_inputs(NetSession& s, int64_t now_ms) {
 
 void session_flush(NetSession& s, int64_t now_ms) {
     s.ClockMs = now_ms;
-    if (s.Phase == SessionGreeting && now_ms - s.ConnectedMs > SilenceLimitMs) {
+    if (s.Phase == SessionGreeting && now_ms - s.ConnectedMs > GreetingLimitMs) {
         if (s.Role == SessionHost) {
             s.Disconnect = true;
             s.Phase = SessionWaiting;
             notice(s, "a connection that never greeted was dropped; waiting for an opponent");
         } else {
-            end(s, 1, "the host did not answer within 5 s");
+            end(s, 1, "the host did not answer within 10 s");
         }
         return;
     }
     if (s.Phase == SessionWaiting && s.Role == SessionJoiner &&
-        now_ms - s.ConnectedMs > SilenceLimitMs) {
+        now_ms - s.ConnectedMs > GreetingLimitMs) {
         end(s, 1, "could not reach the host");
         return;
     }

@@ -43,9 +43,12 @@ enum SessionPhase {
 };
 
 // A silent opponent (no packet taken: refused ones do not count) ends the
-// session after this long, and a connection that does not greet in it is
-// dropped.
+// session after this long.
 constexpr int64_t SilenceLimitMs = 5000;
+// A joiner that has not reached the host, and a connection that has not
+// greeted, give up after this long: over a lossy link the transport's own
+// handshake resends back off to seconds apart.
+constexpr int64_t GreetingLimitMs = 10000;
 constexpr int SessionOutCapacity = 8;
 constexpr int HashMemory = 4;
 

@@ -15,10 +15,12 @@ namespace bb {
 constexpr int MaxPacketBytes = 256;
 constexpr uint32_t HalfOpenLimitMs = 1500;
 constexpr uint32_t HalfOpenPatientMs = 10000;
-// ENet gives a connection up when its reliable packets (its own pings among
-// them) go unanswered this long: well past a session's silence limit, so that
-// the session, which hears every authentic datagram, decides.
-constexpr uint32_t TransportTimeoutMs = 20000;
+// ENet gives a connection up when one of its reliable packets (its own pings
+// among them) goes unanswered this long. Over a lossy link its resends back
+// off to many seconds apart, so any shorter limit ends sessions now and then
+// (seen at 20 s with 30% loss): the session, which hears every authentic
+// datagram, decides instead, by its silence and greeting limits.
+constexpr uint32_t TransportTimeoutMs = 3600 * 1000;
 constexpr int HalfOpenPerSource = 2;
 
 enum NetEventKind {

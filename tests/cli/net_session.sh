@@ -6,6 +6,8 @@
 #            merged inputs, and rollbacks happened
 #   corrupt  1,000 ticks through a relay that flips bytes and cuts datagrams
 #            short: drops counted in --stats, still the same world
+#   bad_link 3,000 ticks on the wall clock through a relay that drops 30%
+#            and delays 50-250 ms: both end on the same world
 #   forged   1,000 ticks through a relay that puts changed and replayed
 #            packets before real ones: counted as forged, still the same world
 #   version  a joiner of another simulation version: refused on both sides
@@ -106,6 +108,18 @@ corrupt)
   [ "$dropped" -gt 0 ] || fail "no drop was counted"
   echo "same world on both sides and in the replay; dropped $(net_field host packets_dropped)" \
     "and $(net_field join packets_dropped)"
+  ;;
+bad_link)
+  start_host --ticks 3000 --stats --input "$data/net_host.txt"
+  start_relay --drop 0.3 --delay 50 250 --seed "${NET_SEED:-1}"
+  XDG_STATE_HOME="$dir/join" timeout 300 "$bin" --headless \
+    --join "127.0.0.1:$relay" --ticks 3000 --stats --input "$data/net_join.txt" \
+    >"$dir/join.out" 2>"$dir/join.err" || fail "joiner failed"
+  wait "$host_pid" || fail "host failed"
+  check_same_world 3000
+  echo "same world on both sides and in the replay; rtt $(net_field host rtt_ms) ms," \
+    "rollbacks $(net_field host rollbacks)/$(net_field join rollbacks)," \
+    "stalls $(net_field host stalls)/$(net_field join stalls)"
   ;;
 forged)
   start_host --virtual-clock --ticks 1000 --stats --input "$data/net_host.txt"
