@@ -1,6 +1,7 @@
 // The network transport of a session: ENet over UDP, one host and one
-// joiner. Channel 0 carries unreliable packets (inputs), channel 1 reliable
-// ones in order (the handshake, hashes, the goodbye). Every datagram carries
+// joiner. Channel 0 carries unreliable packets (inputs, hashes, repeated
+// greetings and goodbyes), channel 1 reliable ones in order (the first
+// greeting and goodbye). Every datagram carries
 // a CRC-32; one that fails it (changed or cut short on the way) is dropped
 // before ENet reads it, and counted.
 #pragma once
