@@ -78,9 +78,13 @@ bench: build
 # each one process running its count of inputs (NAME_RUNS, else FUZZ_RUNS);
 # new finds collect in build-fuzz/corpus/NAME. A fuzzer is added in
 # fuzz/CMakeLists.txt and here. `make fuzz-NAME` runs one.
-FUZZERS = module_fuzz effect_fuzz input_script_fuzz options_fuzz texgen_fuzz net_packet_fuzz
+FUZZERS = module_fuzz effect_fuzz input_script_fuzz options_fuzz texgen_fuzz net_packet_fuzz \
+  net_session_fuzz
 # A texture command works on whole layers: fewer inputs, each slower.
 texgen_fuzz_RUNS ?= 100000
+# Two sessions play up to 12 ticks of a bout an input, under the sanitizers:
+# a few a second.
+net_session_fuzz_RUNS ?= 10000
 
 fuzz: $(addprefix fuzz-,$(FUZZERS))
 

@@ -88,9 +88,28 @@ static bool write_packets(const std::string& dir) {
     return true;
 }
 
+// Operation sequences of the session fuzzer: a clean bout, one with an empty
+// datagram to each side before and during it, and one with old packets again.
+static bool write_sessions(const std::string& dir) {
+    std::vector<uint8_t> clean, empty = {2, 0, 3, 0}, again;
+    for (int i = 0; i < 60; i++) {
+        for (uint8_t op : {0, 1, 0, 1, 6}) clean.push_back(op);
+        clean.push_back(5);
+    }
+    empty.insert(empty.end(), clean.begin(), clean.begin() + 120);
+    for (uint8_t op : {2, 0, 3, 0}) empty.push_back(op);
+    empty.insert(empty.end(), clean.begin() + 120, clean.end());
+    for (size_t i = 0; i < clean.size(); i += 6) {
+        again.insert(again.end(), clean.begin() + i, clean.begin() + i + 6);
+        for (size_t op : {size_t(4), i, size_t(5), i + 1}) again.push_back(static_cast<uint8_t>(op));
+    }
+    return write_file(dir + "/clean", clean) && write_file(dir + "/empty", empty) &&
+           write_file(dir + "/again", again);
+}
+
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: write_seeds modules|options|textures|packets DIRECTORY\n");
+        std::fprintf(stderr, "usage: write_seeds modules|options|textures|packets|sessions DIRECTORY\n");
         return 2;
     }
     std::string kind = argv[1], dir = argv[2];
@@ -98,6 +117,7 @@ int main(int argc, char** argv) {
               : kind == "options"  ? write_options(dir)
               : kind == "textures" ? write_textures(dir)
               : kind == "packets"  ? write_packets(dir)
+              : kind == "sessions" ? write_sessions(dir)
                                    : false;
     return ok ? 0 : 1;
 }

@@ -103,7 +103,7 @@ TEST(NetPacketTest, FieldsOutOfRangeAreRefused) {
         {"unknown kind", hello, 0, 0},
         {"kind past the last", hello, 0, 7},
         {"bad magic", hello, 1, 'X'},
-        {"other protocol", hello, 5, 2},
+        {"other protocol", hello, 5, 1},
         {"version length 0", hello, 6, 0},
         {"version longer than the packet", hello, 6, 32},
         {"version length past the limit", hello, 6, 33},

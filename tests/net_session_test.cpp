@@ -7,6 +7,7 @@
 #include "input/input_devices.h"
 #include "net/net_packet.h"
 #include "net/net_rollback.h"
+#include "net/net_seal.h"
 #include "net/net_session.h"
 
 #include <gtest/gtest.h>
@@ -60,10 +61,28 @@ struct Side {
 
 // The wire: every packet queued by from reaches to after delay_ms, unless
 // drop says it is lost. Delays vary, so packets overtake each other.
+// An open Inputs packet as fault-finders forge them: from the joiner's
+// address, for the ticks after its last, claiming every input confirmed.
+std::vector<uint8_t> open_inputs(const NetSession& to, uint8_t bits) {
+    NetMessage m;
+    std::memset(&m, 0, sizeof m);
+    m.Kind = NetInputs;
+    uint32_t first = static_cast<uint32_t>(to.Line.RemoteKnown + 1);
+    m.Inputs = InputBlock{first, 4, static_cast<uint32_t>(to.Line.LocalKnown),
+                          static_cast<uint32_t>(to.Line.Current), 1, 0, 0, {bits, bits, bits, bits}};
+    uint8_t bytes[MaxPacketBytes];
+    int n = encode_message(m, bytes, MaxPacketBytes);
+    return std::vector<uint8_t>(bytes, bytes + std::max(n, 0));
+}
+
 struct Wire {
     uint32_t Seed = 12345;
     int DropPercent = 0;
     int MinDelayMs = 0, MaxDelayMs = 0;
+    // Beside every packet, one with a byte changed, an earlier one again and
+    // a forged open one.
+    bool Attack = false;
+    std::vector<std::vector<uint8_t>> Seen;
     uint32_t next() {
         Seed = Seed * 1664525u + 1013904223u;
         return Seed >> 8;
@@ -74,8 +93,16 @@ struct Wire {
             // Reliable packets are never lost, as ENet resends them.
             if (!s.Out[i].Reliable && static_cast<int>(next() % 100) < DropPercent) continue;
             int64_t delay = MinDelayMs + next() % (MaxDelayMs - MinDelayMs + 1);
-            to.Inbox.push_back(
-                {now + delay, std::vector<uint8_t>(s.Out[i].Data, s.Out[i].Data + s.Out[i].Size)});
+            std::vector<uint8_t> bytes(s.Out[i].Data, s.Out[i].Data + s.Out[i].Size);
+            if (Attack && to.Session->Phase == SessionPlaying) {
+                std::vector<uint8_t> changed = bytes;
+                changed[next() % changed.size()] ^= static_cast<uint8_t>(1 + next() % 255);
+                to.Inbox.push_back({now, changed});
+                if (!Seen.empty()) to.Inbox.push_back({now + delay, Seen[next() % Seen.size()]});
+                to.Inbox.push_back({now, open_inputs(*to.Session, InputAllBits & ~InputSpace)});
+                Seen.push_back(bytes);
+            }
+            to.Inbox.push_back({now + delay, bytes});
         }
         session_clear_out(s);
     }
@@ -231,6 +258,26 @@ TEST(NetSessionTest, BothSidesEndOnTheWorldOfTheMergedInputsThroughABadWire) {
     }
 }
 
+// Passes come every 2 ms here, as arrivals wake the loop: packets still go
+// at most a couple a tick, clocked or not.
+TEST(NetSessionTest, PacketsArePacedByTicksNotByPasses) {
+    const int64_t ticks = 1000;
+    for (bool unpaced : {false, true}) {
+        SCOPED_TRACE(unpaced ? "virtual clock" : "paced by the clock");
+        SessionPair pair;
+        pair.Unpaced = unpaced;
+        pair.Link.MinDelayMs = 1;
+        pair.Link.MaxDelayMs = 5;
+        pair.start(2, ticks);
+        pair.run(60000);
+        for (NetSession* s : {pair.Host.Session.get(), pair.Joiner.Session.get()}) {
+            EXPECT_TRUE(s->Finished) << s->EndMessage;
+            EXPECT_LE(s->Queued, 2 * ticks) << session_stats_json(*s);
+            EXPECT_GE(s->Queued, ticks / 8) << "inputs still went out";
+        }
+    }
+}
+
 TEST(NetSessionTest, AnotherSimulationVersionIsRefusedOnBothSides) {
     SessionPair pair;
     pair.start(2, 0, 7);
@@ -292,32 +339,73 @@ TEST(NetSessionTest, InputsFromOutsideWhatTheOpponentCanKnowAreDropped) {
         std::memset(&m, 0, sizeof m);
         m.Kind = NetInputs;
         m.Inputs = InputBlock{c.first, 1, c.confirmed, c.current, 1, 0, 0, {InputWalk}};
-        uint8_t bytes[MaxPacketBytes];
-        int n = encode_message(m, bytes, MaxPacketBytes);
+        uint8_t plain[MaxPacketBytes], bytes[MaxPacketBytes];
+        int n = encode_message(m, plain, MaxPacketBytes);
+        ASSERT_GT(n, 0) << c.what;
+        // Sealed as the joiner seals: authentic, and still refused.
+        n = seal_message(pair.Joiner.Session->Keys, false, plain, n, bytes, MaxPacketBytes);
         ASSERT_GT(n, 0) << c.what;
         int64_t dropped = host.Drops.OutOfRange;
-        session_receive(host, bytes, static_cast<size_t>(n), pair.Now);
+        session_receive(host, bytes, static_cast<size_t>(n), pair.Now + 1000);
         EXPECT_EQ(host.Drops.OutOfRange, dropped + 1) << c.what;
+        EXPECT_LT(host.LastHeardMs, pair.Now + 1000) << c.what << ": not heard";
     }
     EXPECT_EQ(host.Line.RemoteKnown, before);
 }
 
-TEST(NetSessionTest, ASilentOpponentEndsTheSessionAfterFiveSeconds) {
+// Changed, replayed and open packets both ways, three beside every real one:
+// none steers a wrestler or holds the session up, and each is counted.
+TEST(NetSessionTest, ForgedAndReplayedPacketsNeitherSteerNorStall) {
+    const int64_t ticks = 600;
     SessionPair pair;
-    pair.start(2, 0);
-    pair.run(500);
-    NetSession& host = *pair.Host.Session;
-    ASSERT_EQ(host.Phase, SessionPlaying);
-    int64_t silent_from = pair.Now;
-    for (; pair.Now < silent_from + 6000 && host.Phase == SessionPlaying; pair.Now += 10) {
-        pass(pair.Host, pair.Now);
-        session_clear_out(host);
+    pair.Link.Attack = true;
+    pair.Link.DropPercent = 10;
+    pair.Link.MinDelayMs = 5;
+    pair.Link.MaxDelayMs = 40;
+    pair.start(2, ticks);
+    const int64_t start = pair.Now;
+    pair.run(60000);
+    for (Side* side : {&pair.Host, &pair.Joiner}) {
+        NetSession& s = *side->Session;
+        EXPECT_TRUE(s.Finished) << s.EndMessage;
+        EXPECT_EQ(world_hash(*side->Shown), hash_of_direct_run(ticks));
+        EXPECT_GT(s.Drops.Forged, ticks / 2) << session_stats_json(s);
+        EXPECT_EQ(s.Drops.OutOfRange, 0) << session_stats_json(s);
     }
-    EXPECT_EQ(host.Phase, SessionEnded);
-    EXPECT_EQ(host.EndStatus, 1);
-    EXPECT_NE(host.EndMessage.find("silent for 5 s"), std::string::npos);
-    EXPECT_GE(pair.Now - silent_from, SilenceLimitMs);
-    EXPECT_LE(pair.Now - silent_from, SilenceLimitMs + 100);
+    EXPECT_LT(pair.Now - start, ticks * 10 + 2000) << "no stall";
+}
+
+// Silence is no packet taken: refused ones (the joiner's own, replayed;
+// forged open ones) do not count as hearing it.
+TEST(NetSessionTest, ASilentOpponentEndsTheSessionAfterFiveSeconds) {
+    for (bool refused_only : {false, true}) {
+        SCOPED_TRACE(refused_only ? "only refused packets come" : "nothing comes");
+        SessionPair pair;
+        pair.Link.Attack = refused_only;
+        pair.start(2, 0);
+        pair.run(500);
+        NetSession& host = *pair.Host.Session;
+        ASSERT_EQ(host.Phase, SessionPlaying);
+        std::vector<std::vector<uint8_t>> old = pair.Link.Seen;
+        ASSERT_EQ(old.empty(), !refused_only);
+        int64_t silent_from = pair.Now;
+        for (int i = 0; pair.Now < silent_from + 6000 && host.Phase == SessionPlaying;
+             i++, pair.Now += 10) {
+            if (refused_only) {
+                const std::vector<uint8_t>& again = old[i % old.size()];
+                session_receive(host, again.data(), again.size(), pair.Now);
+                std::vector<uint8_t> open = open_inputs(host, InputWalk);
+                session_receive(host, open.data(), open.size(), pair.Now);
+            }
+            pass(pair.Host, pair.Now);
+            session_clear_out(host);
+        }
+        EXPECT_EQ(host.Phase, SessionEnded);
+        EXPECT_EQ(host.EndStatus, 1);
+        EXPECT_NE(host.EndMessage.find("silent for 5 s"), std::string::npos);
+        EXPECT_GE(pair.Now - silent_from, SilenceLimitMs);
+        EXPECT_LE(pair.Now - silent_from, SilenceLimitMs + 100);
+    }
 }
 
 TEST(NetSessionTest, WorldsThatDriftApartStopBothSidesNamingTheTick) {
@@ -380,7 +468,7 @@ TEST(NetSessionTest, ASideLeftBehindByAFinishedOpponentFinishesAlone) {
     NetSession& host = *pair.Host.Session;
     NetSession& joiner = *pair.Joiner.Session;
     // The host runs a tick a pass, the joiner as many as it may.
-    for (int i = 0; joiner.Phase != SessionEnded && i < 100000; i++, pair.Now += 2) {
+    for (int i = 0; !joiner.Finished && i < 100000; i++, pair.Now += 2) {
         pass(pair.Host, pair.Now, true, 1);
         pair.Link.carry(pair.Host, pair.Joiner, pair.Now);
         pass(pair.Joiner, pair.Now, true);

@@ -140,6 +140,7 @@ int encode_message(const NetMessage& m, uint8_t* out, int capacity) {
     case NetHello:
     case NetWelcome:
         put_versions(w, m.Versions);
+        for (uint8_t b : m.Key) put_u8(w, b);
         break;
     case NetRefuse:
         put_u8(w, m.Reason);
@@ -178,6 +179,7 @@ bool decode_message(const uint8_t* data, size_t size, NetMessage& m) {
     case NetHello:
     case NetWelcome:
         if (!get_versions(r, m.Versions)) return false;
+        for (uint8_t& b : m.Key) b = get_u8(r);
         break;
     case NetRefuse:
         m.Reason = get_u8(r);

@@ -5,7 +5,8 @@
 //
 // Byte form (little-endian), the kind first:
 //   Hello, Welcome  magic u32 'BRBX', protocol u8, game version (u8 length
-//                   1..32, printable ASCII), simulation version i32
+//                   1..32, printable ASCII), simulation version i32, the
+//                   sender's public key (32 bytes)
 //   Refuse          reason u8, then the refuser's versions as in Hello
 //   Inputs          first tick u32, count u8 (1..MaxInputsPerPacket), the
 //                   sender's confirmed tick u32, its current tick u32, its
@@ -13,6 +14,7 @@
 //                   held that stamp u16 (ms), then count input bytes
 //   Hash            tick u32 (a multiple of HashInterval), world hash u64
 //   Bye             reason u8, tick u32
+// After the handshake Inputs, Hash and Bye travel sealed (net_seal.h).
 #pragma once
 
 #include "platform/net_transport.h"
@@ -31,7 +33,8 @@ constexpr int64_t MaxSessionTick = int64_t(1) << 30;
 // The confirmed worlds are compared every this many ticks.
 constexpr int64_t HashInterval = 100;
 constexpr uint32_t NetMagic = 0x58425242; // "BRBX" in the byte order sent
-constexpr uint8_t NetProtocol = 1;
+constexpr uint8_t NetProtocol = 2;
+constexpr int NetKeyBytes = 32;
 
 // One player's input of one tick: the held commands of their wrestler and
 // the space bar (going on from the result screen).
@@ -113,6 +116,7 @@ struct NetMessage {
     NetMessageKind Kind;
     uint8_t Reason;       // Refuse, Bye
     NetVersions Versions; // Hello, Welcome, Refuse
+    uint8_t Key[NetKeyBytes]; // Hello, Welcome: the sender's public key
     InputBlock Inputs;    // Inputs
     uint32_t Tick;        // Hash, Bye
     uint64_t Hash;        // Hash

@@ -29,6 +29,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
+#include <thread>
 
 namespace bb {
 
@@ -72,10 +74,39 @@ static NetVersions session_versions() {
     return v;
 }
 
+// NOTE: for the tests only, and read nowhere else: "TICK:MS" stops this side
+// for MS ms once it has run TICK ticks, as a busy machine or a stopped
+// process would; false when unset or unreadable.
+static bool test_pause(int64_t& tick, int64_t& ms) {
+    const char* text = std::getenv("BRAWLBOX_TEST_PAUSE");
+    if (!text) return false;
+    std::string_view v(text);
+    size_t colon = v.find(':');
+    return colon != std::string_view::npos &&
+           parse_digits(v.substr(0, colon), 10, 1, MaxSessionTick, tick) &&
+           parse_digits(v.substr(colon + 1), 10, 0, 60000, ms);
+}
+
 struct SessionLink {
     NetSession Session;
     int Peer = -1; // the opponent's transport slot
+    // The connection attempts the host refused or dropped, as last told.
+    int64_t ToldRefused = 0, ToldExpired = 0, ToldMs = 0;
 };
+
+// The host says what it refused, at most once a second.
+static void tell_refused_attempts(SessionLink& link, int64_t now) {
+    int64_t refused = net_refused_attempts(), expired = net_expired_attempts();
+    if ((refused == link.ToldRefused && expired == link.ToldExpired) || now - link.ToldMs < 1000)
+        return;
+    link.ToldRefused = refused;
+    link.ToldExpired = expired;
+    link.ToldMs = now;
+    link.Session.Notices.push_back(
+        "connection attempts so far: " + std::to_string(refused) +
+        " refused (too many at once from one address), " + std::to_string(expired) +
+        " dropped (never completed in time)");
+}
 
 static void send_session_packets(SessionLink& link) {
     NetSession& s = link.Session;
@@ -134,6 +165,7 @@ static void pump_network(SessionLink& link, uint32_t wait_ms) {
         send_session_packets(link);
     }
     s.Drops.Corrupt = net_corrupt_datagrams();
+    tell_refused_attempts(link, clock_ms());
 }
 
 // The events of a tick run again are not delivered again: its sounds and
@@ -206,6 +238,8 @@ int run_session(World& world, const NetPlayOptions& options, bool windowed, int6
                             ? "waiting for an opponent on UDP port " + std::to_string(port)
                             : "connecting to " + options.JoinHost + ":" + std::to_string(port));
     int status = 0;
+    int64_t pause_tick = 0, pause_ms = 0;
+    bool pause = test_pause(pause_tick, pause_ms);
     bool idle = false; // the last pass ran no tick
     int64_t shown_at = -1;
     while (s.Phase != SessionEnded) {
@@ -265,6 +299,10 @@ int run_session(World& world, const NetPlayOptions& options, bool windowed, int6
         }
         session_flush(s, clock_ms());
         send_session_packets(*link);
+        if (pause && s.Line.Current >= pause_tick) {
+            pause = false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+        }
         show_session_notices(s, ticks_run);
         if (windowed && (world.FramePending || s.Phase != SessionPlaying)) {
             world.FramePending = 0;

@@ -15,17 +15,34 @@ constexpr int64_t TickMs = 10;
 // loop drops it; no tick is ever skipped, the session only falls behind.
 constexpr int64_t CatchUpLimit = 20;
 constexpr int MaxTicksPerPass = 8;
+// A finished side says so again this often until the opponent answers; so
+// does a joiner's Hello until the Welcome, and the last hash until the next.
+constexpr int64_t FinishingByeMs = 100;
+constexpr int64_t RepeatMs = 100;
 
 void notice(NetSession& s, const std::string& text) {
     s.Notices.push_back(text);
 }
 
+bool sealed_kind(uint8_t kind) {
+    return kind == NetInputs || kind == NetHash || kind == NetBye;
+}
+
+// The game's messages go sealed, and only once the keys are agreed.
 void queue(NetSession& s, const NetMessage& m, bool reliable) {
     if (s.OutCount >= SessionOutCapacity) return;
     SessionPacket& p = s.Out[s.OutCount];
     p.Size = encode_message(m, p.Data, MaxPacketBytes);
+    if (p.Size > 0 && sealed_kind(m.Kind)) {
+        uint8_t plain[MaxPacketBytes];
+        std::memcpy(plain, p.Data, static_cast<size_t>(p.Size));
+        p.Size = seal_message(s.Keys, reliable, plain, p.Size, p.Data, MaxPacketBytes);
+    }
     p.Reliable = reliable;
-    if (p.Size > 0) s.OutCount++;
+    if (p.Size > 0) {
+        s.OutCount++;
+        s.Queued++;
+    }
 }
 
 NetMessage message(NetMessageKind kind) {
@@ -43,8 +60,25 @@ bool same_versions(const NetVersions& a, const NetVersions& b) {
     return std::strcmp(a.Game, b.Game) == 0 && a.Simulation == b.Simulation;
 }
 
+// The session is over for this side; the transport lets the opponent go.
+void close(NetSession& s) {
+    s.Phase = SessionEnded;
+    s.Disconnect = true;
+    if (s.Log) std::fflush(s.Log);
+}
+
 void end(NetSession& s, int status, const std::string& text) {
     if (s.Phase == SessionEnded) return;
+    if (s.Phase == SessionFinishing) {
+        // Finished already: only a desync found late changes the verdict.
+        if (status != 0) {
+            s.EndStatus = status;
+            s.EndMessage = text;
+            notice(s, text);
+        }
+        close(s);
+        return;
+    }
     s.Phase = SessionEnded;
     s.EndStatus = status;
     s.EndMessage = text;
@@ -53,11 +87,19 @@ void end(NetSession& s, int status, const std::string& text) {
     if (s.Log) std::fflush(s.Log);
 }
 
-void send_bye(NetSession& s, uint8_t reason, int64_t tick) {
+void send_bye(NetSession& s, uint8_t reason, int64_t tick, bool reliable = true) {
     NetMessage m = message(NetBye);
     m.Reason = reason;
     m.Tick = static_cast<uint32_t>(std::clamp<int64_t>(tick, 0, MaxSessionTick));
-    queue(s, m, true);
+    queue(s, m, reliable);
+}
+
+// A side that leaves says so three times: the reliable word may still be on
+// its way when the connection goes.
+void send_last_bye(NetSession& s, uint8_t reason, int64_t tick) {
+    send_bye(s, reason, tick);
+    send_bye(s, reason, tick, false);
+    send_bye(s, reason, tick, false);
 }
 
 std::string desync_text(const NetSession& s, int64_t tick) {
@@ -68,6 +110,21 @@ std::string desync_text(const NetSession& s, int64_t tick) {
 
 void log_final_ticks(NetSession& s);
 
+void send_hello(NetSession& s, bool reliable) {
+    NetMessage m = message(NetHello);
+    m.Versions = s.Mine;
+    std::memcpy(m.Key, s.Keys.Public, NetKeyBytes);
+    queue(s, m, reliable);
+    s.HelloSentMs = s.ClockMs;
+}
+
+void send_welcome(NetSession& s, bool reliable) {
+    NetMessage w = message(NetWelcome);
+    w.Versions = s.Mine;
+    std::memcpy(w.Key, s.Keys.Public, NetKeyBytes);
+    queue(s, w, reliable);
+}
+
 // The agreed last tick reached: both sides end on the same world, and the
 // log ends there.
 void finish(NetSession& s) {
@@ -76,21 +133,26 @@ void finish(NetSession& s) {
     if (s.Log && !s.LogFailed && !write_session_log_end(s.Log, s.EndAt)) s.LogFailed = true;
     s.Finished = true;
     send_bye(s, ByeFinished, s.EndAt);
+    s.ByeSentMs = s.ClockMs;
     bool game_over = s.TickLimit == 0 || s.EndAt < s.TickLimit;
-    end(s, 0,
-        game_over ? "the game is over: the session ends"
-                  : "the session reached tick " + std::to_string(s.EndAt) + " and ends");
+    s.EndStatus = 0;
+    s.EndMessage = game_over ? "the game is over: the session ends"
+                             : "the session reached tick " + std::to_string(s.EndAt) + " and ends";
+    notice(s, s.EndMessage);
+    s.Phase = SessionFinishing;
+    // An opponent that finished first waits only for this word.
+    if (s.PeerFinished) close(s);
 }
 
 void compare_hashes(NetSession& s, int64_t tick) {
     const SessionHash& own = s.OwnHashes[(tick / HashInterval) % HashMemory];
     const SessionHash& peer = s.PeerHashes[(tick / HashInterval) % HashMemory];
     if (own.Tick != tick || peer.Tick != tick || own.Hash == peer.Hash) return;
-    send_bye(s, ByeDesync, tick);
+    send_last_bye(s, ByeDesync, tick);
     end(s, 1, desync_text(s, tick));
 }
 
-void receive_inputs(NetSession& s, const InputBlock& in) {
+bool receive_inputs(NetSession& s, const InputBlock& in) {
     Timeline& t = s.Line;
     int64_t last = int64_t(in.FirstTick) + in.Count - 1;
     // The opponent cannot have more of this side's inputs than were made,
@@ -99,7 +161,7 @@ void receive_inputs(NetSession& s, const InputBlock& in) {
     if (last > t.RemoteKnown + InputHistory / 2 || in.Confirmed > t.LocalKnown ||
         in.Current > t.LocalKnown + RollbackLimit) {
         s.Drops.OutOfRange++;
-        return;
+        return false;
     }
     for (int i = 0; i < in.Count; i++)
         timeline_add_remote(t, int64_t(in.FirstTick) + i, in.Bits[i]);
@@ -116,22 +178,25 @@ void receive_inputs(NetSession& s, const InputBlock& in) {
             s.RttLastMs = rtt;
         }
     }
+    return true;
 }
 
-void receive_hash(NetSession& s, const NetMessage& m) {
+bool receive_hash(NetSession& s, const NetMessage& m) {
     const SessionHash& old = s.PeerHashes[(m.Tick / HashInterval) % HashMemory];
+    if (m.Tick == old.Tick) return true; // said again, in case it was lost
     // A hash of a world the opponent cannot have made final yet, or one
     // older than those kept, is refused.
-    if (m.Tick > s.Line.LocalKnown || m.Tick <= old.Tick ||
+    if (m.Tick > s.Line.LocalKnown || m.Tick < old.Tick ||
         int64_t(m.Tick) + HashMemory * HashInterval <= s.HashedTo) {
         s.Drops.OutOfRange++;
-        return;
+        return false;
     }
     s.PeerHashes[(m.Tick / HashInterval) % HashMemory] = SessionHash{m.Tick, m.Hash};
     compare_hashes(s, m.Tick);
+    return true;
 }
 
-void receive_bye(NetSession& s, const NetMessage& m) {
+bool receive_bye(NetSession& s, const NetMessage& m) {
     switch (m.Reason) {
     case ByeQuit:
         end(s, 0, "the opponent ended the session");
@@ -140,15 +205,17 @@ void receive_bye(NetSession& s, const NetMessage& m) {
         end(s, 1, desync_text(s, m.Tick));
         break;
     case ByeFinished:
-        // Its inputs up to its last tick are all here: it had this side's
-        // word for it before leaving. The tick must be the one agreed.
+        // Its inputs up to its last tick are all here, or come while it
+        // waits. The tick must be the one agreed.
         if (s.EndAt == 0 || m.Tick != s.EndAt) {
             s.Drops.Unexpected++;
-            return;
+            return false;
         }
         s.PeerFinished = true;
+        if (s.Phase == SessionFinishing) close(s);
         break;
     }
+    return true;
 }
 
 void start_play(NetSession& s, int64_t now_ms) {
@@ -166,6 +233,7 @@ void session_init(NetSession& s, SessionRole role, const NetVersions& mine, Worl
     s.Phase = SessionWaiting;
     s.Mine = mine;
     s.InputDelay = input_delay;
+    bool keys_made = keys_make(s.Keys);
     s.TickLimit = tick_limit;
     s.Shown = &world;
     int64_t end_tick = tick_limit > 0 ? tick_limit : MaxSessionTick;
@@ -180,22 +248,27 @@ void session_init(NetSession& s, SessionRole role, const NetVersions& mine, Worl
     s.PeerFinished = false;
     s.CheckedTo = 0;
     s.OutCount = 0;
+    s.Queued = 0;
+    s.SentLocalKnown = s.SentCurrent = -1;
+    s.SentMs = now_ms;
     s.Disconnect = false;
     s.Notices.clear();
     s.EndStatus = 0;
     s.EndMessage.clear();
     s.Finished = false;
+    s.ByeSentMs = s.HelloSentMs = s.HashSentMs = now_ms;
     s.HeardStamp = 0;
     s.HeardStampMs = now_ms;
     s.RttSumMs = 0;
     s.RttSamples = 0;
     s.RttLastMs = 0;
-    s.Drops = SessionDrops{0, 0, 0, 0, 0};
+    s.Drops = SessionDrops{0, 0, 0, 0, 0, 0};
     s.Log = nullptr;
     s.LogPath.clear();
     s.LoggedTo = 0;
     s.LoggedBits[0] = s.LoggedBits[1] = 0;
     s.LogFailed = false;
+    if (!keys_made) end(s, 1, "the cryptography library could not start");
 }
 
 void session_connected(NetSession& s, int64_t now_ms) {
@@ -203,11 +276,7 @@ void session_connected(NetSession& s, int64_t now_ms) {
     if (s.Phase != SessionWaiting) return;
     s.Phase = SessionGreeting;
     s.ConnectedMs = s.LastHeardMs = now_ms;
-    if (s.Role == SessionJoiner) {
-        NetMessage m = message(NetHello);
-        m.Versions = s.Mine;
-        queue(s, m, true);
-    }
+    if (s.Role == SessionJoiner) send_hello(s, true);
 }
 
 void session_disconnected(NetSession& s, int64_t now_ms) {
@@ -230,6 +299,10 @@ void session_disconnected(NetSession& s, int64_t now_ms) {
             end(s, 1, "the connection to the opponent was lost");
         // An opponent that finished and left sent every input up to the end
         // first: this side runs its last ticks alone and finishes there.
+        if (s.Phase == SessionFinishing) close(s);
+        break;
+    case SessionFinishing:
+        close(s);
         break;
     case SessionEnded:
         break;
@@ -248,13 +321,38 @@ void session_receive(NetSession& s, const uint8_t* data, size_t size, int64_t no
     s.ClockMs = now_ms;
     // What still comes after the end is neither read nor counted.
     if (s.Phase == SessionEnded) return;
+    bool playing = s.Phase == SessionPlaying || s.Phase == SessionFinishing;
     NetMessage m;
-    if (!decode_message(data, size, m)) {
+    if (size >= 1 && data[0] == NetSealed) {
+        if (!playing) {
+            s.Drops.Unexpected++;
+            return;
+        }
+        uint8_t plain[MaxPacketBytes];
+        size_t plain_size = 0;
+        if (size > static_cast<size_t>(MaxPacketBytes) ||
+            open_sealed(s.Keys, data, size, plain, plain_size) != SealOpened) {
+            s.Drops.Forged++;
+            return;
+        }
+        if (!decode_message(plain, plain_size, m) || !sealed_kind(m.Kind)) {
+            s.Drops.Malformed++;
+            return;
+        }
+    } else if (!decode_message(data, size, m)) {
         s.Drops.Malformed++;
+        return;
+    } else if (playing && sealed_kind(m.Kind)) {
+        // The game's messages in the open: anyone may have sent them.
+        s.Drops.Forged++;
         return;
     }
     if (s.Phase == SessionGreeting && s.Role == SessionHost && m.Kind == NetHello) {
         s.LastHeardMs = now_ms;
+        if (same_versions(m.Versions, s.Mine) && !keys_agree(s.Keys, true, m.Key)) {
+            s.Drops.Malformed++;
+            return;
+        }
         if (!same_versions(m.Versions, s.Mine)) {
             NetMessage r = message(NetRefuse);
             r.Reason = RefuseVersion;
@@ -266,9 +364,7 @@ void session_receive(NetSession& s, const uint8_t* data, size_t size, int64_t no
                           describe(s.Mine) + "; waiting for another");
             return;
         }
-        NetMessage w = message(NetWelcome);
-        w.Versions = s.Mine;
-        queue(s, w, true);
+        send_welcome(s, true);
         notice(s, "an opponent joined: the bout begins");
         start_play(s, now_ms);
         return;
@@ -281,31 +377,41 @@ void session_receive(NetSession& s, const uint8_t* data, size_t size, int64_t no
             end(s, 1,
                 "the host runs " + describe(m.Versions) + " and refused this " + describe(s.Mine) +
                     ": both players need the same version");
+        } else if (!keys_agree(s.Keys, false, m.Key)) {
+            end(s, 1, "the host sent an unusable key");
         } else {
             notice(s, "joined the host: the bout begins");
             start_play(s, now_ms);
         }
         return;
     }
-    if (s.Phase != SessionPlaying) {
+    // The joiner's Hello again: the Welcome was lost on the way.
+    if (playing && s.Role == SessionHost && m.Kind == NetHello &&
+        std::memcmp(m.Key, s.Keys.Peer, NetKeyBytes) == 0) {
+        send_welcome(s, false);
+        return;
+    }
+    if (!playing) {
         s.Drops.Unexpected++;
         return;
     }
+    bool taken = false;
     switch (m.Kind) {
     case NetInputs:
-        receive_inputs(s, m.Inputs);
+        taken = receive_inputs(s, m.Inputs);
         break;
     case NetHash:
-        receive_hash(s, m);
+        taken = receive_hash(s, m);
         break;
     case NetBye:
-        receive_bye(s, m);
+        taken = receive_bye(s, m);
         break;
     default:
         s.Drops.Unexpected++;
         return;
     }
-    s.LastHeardMs = now_ms;
+    // Only what was taken counts as hearing the opponent.
+    if (taken) s.LastHeardMs = now_ms;
 }
 
 int session_due_ticks(NetSession& s, int64_t now_ms) {
@@ -358,8 +464,12 @@ TimelineStep session_step(NetSession& s, bool step) {
 
 void session_quit(NetSession& s) {
     if (s.Phase == SessionEnded) return;
+    if (s.Phase == SessionFinishing) {
+        close(s);
+        return;
+    }
     if (s.Phase == SessionPlaying || s.Phase == SessionGreeting)
-        send_bye(s, ByeQuit, s.Line.Current);
+        send_last_bye(s, ByeQuit, s.Line.Current);
     end(s, 0, "you ended the session");
 }
 
@@ -395,7 +505,8 @@ void hash_final_worlds(NetSession& s) {
         NetMessage m = message(NetHash);
         m.Tick = static_cast<uint32_t>(tick);
         m.Hash = h.Hash;
-        queue(s, m, true);
+        queue(s, m, false);
+        s.HashSentMs = s.ClockMs;
         compare_hashes(s, tick);
     }
 }
@@ -416,6 +527,11 @@ void check_game_end(NetSession& s) {
 void send_inputs(NetSession& s, int64_t now_ms) {
     const Timeline& t = s.Line;
     if (t.LocalKnown < 1) return;
+    if (t.LocalKnown == s.SentLocalKnown && t.Current == s.SentCurrent && now_ms - s.SentMs < TickMs)
+        return;
+    s.SentLocalKnown = t.LocalKnown;
+    s.SentCurrent = t.Current;
+    s.SentMs = now_ms;
     NetMessage m = message(NetInputs);
     InputBlock& in = m.Inputs;
     int64_t first = std::clamp<int64_t>(s.PeerConfirmed + 1, 1, t.LocalKnown);
@@ -435,13 +551,33 @@ void send_inputs(NetSession& s, int64_t now_ms) {
 
 void session_flush(NetSession& s, int64_t now_ms) {
     s.ClockMs = now_ms;
-    if (s.Phase == SessionGreeting && now_ms - s.ConnectedMs > SilenceLimitMs) {
+    if (s.Phase == SessionGreeting && now_ms - s.ConnectedMs > GreetingLimitMs) {
         if (s.Role == SessionHost) {
             s.Disconnect = true;
             s.Phase = SessionWaiting;
             notice(s, "a connection that never greeted was dropped; waiting for an opponent");
         } else {
-            end(s, 1, "the host did not answer within 5 s");
+            end(s, 1, "the host did not answer within 10 s");
+        }
+        return;
+    }
+    if (s.Phase == SessionWaiting && s.Role == SessionJoiner &&
+        now_ms - s.ConnectedMs > GreetingLimitMs) {
+        end(s, 1, "could not reach the host");
+        return;
+    }
+    if (s.Phase == SessionGreeting && s.Role == SessionJoiner && now_ms - s.HelloSentMs >= RepeatMs)
+        send_hello(s, false);
+    if (s.Phase == SessionFinishing) {
+        if (now_ms - s.LastHeardMs > SilenceLimitMs) {
+            close(s);
+            return;
+        }
+        // The opponent may lack inputs of this side, or this goodbye.
+        send_inputs(s, now_ms);
+        if (now_ms - s.ByeSentMs >= FinishingByeMs) {
+            send_bye(s, ByeFinished, s.EndAt, false);
+            s.ByeSentMs = now_ms;
         }
         return;
     }
@@ -450,7 +586,7 @@ void session_flush(NetSession& s, int64_t now_ms) {
     log_final_ticks(s);
     hash_final_worlds(s);
     if (s.Phase != SessionPlaying) return;
-    if (s.EndAt > 0 && s.Line.Final >= s.EndAt && (s.PeerConfirmed >= s.EndAt || s.PeerFinished)) {
+    if (s.EndAt > 0 && s.Line.Final >= s.EndAt) {
         finish(s);
         return;
     }
@@ -459,11 +595,19 @@ void session_flush(NetSession& s, int64_t now_ms) {
         return;
     }
     send_inputs(s, now_ms);
+    const SessionHash& last = s.OwnHashes[(s.HashedTo / HashInterval) % HashMemory];
+    if (last.Tick > 0 && last.Tick == s.HashedTo && now_ms - s.HashSentMs >= RepeatMs) {
+        NetMessage m = message(NetHash);
+        m.Tick = static_cast<uint32_t>(last.Tick);
+        m.Hash = last.Hash;
+        queue(s, m, false);
+        s.HashSentMs = now_ms;
+    }
 }
 
 int64_t session_dropped(const NetSession& s) {
     const SessionDrops& d = s.Drops;
-    return d.Corrupt + d.Oversized + d.Malformed + d.Unexpected + d.OutOfRange;
+    return d.Forged + d.Corrupt + d.Oversized + d.Malformed + d.Unexpected + d.OutOfRange;
 }
 
 std::string session_stats_json(const NetSession& s) {
@@ -478,8 +622,10 @@ std::string session_stats_json(const NetSession& s) {
     json_int(r, "ticks_rerun", s.Line.TicksRerun);
     json_int(r, "stalls", s.Line.Stalls);
     json_int(r, "sync_waits", s.SyncWaits);
+    json_int(r, "packets_sent", s.Queued);
     json_int(r, "packets_dropped", session_dropped(s));
     json_begin_object(r, "dropped");
+    json_int(r, "forged", s.Drops.Forged);
     json_int(r, "corrupt", s.Drops.Corrupt);
     json_int(r, "oversized", s.Drops.Oversized);
     json_int(r, "malformed", s.Drops.Malformed);

@@ -4,16 +4,21 @@
 // rollback timeline, the desync check, the end of the session and the
 // counts of what was refused.
 //
-// Handshake: the joiner sends Hello with its versions; the host answers
-// Welcome when both the game and the simulation version match, else Refuse,
-// and goes on waiting. Before Welcome nothing but the handshake is read.
-// Then each side sends an Inputs packet every pass (its recent inputs from
+// Handshake: the joiner sends Hello with its versions and public key; the
+// host answers Welcome with its own when both the game and the simulation
+// version match, else Refuse, and goes on waiting. Before Welcome nothing but
+// the handshake is read; after it only what is sealed with the session key
+// (net_seal.h), each datagram once.
+// Then each side sends an Inputs packet each tick (its recent inputs from
 // the first tick its opponent lacks), the hash of every hundredth final
-// world, and Bye when it leaves.
+// world, and Bye when it leaves. What the match needs goes unreliably and
+// again until it is superseded or answered (Hello, Inputs, the last hash, a
+// finished side's Bye): nothing waits on the transport's reliable resends.
 #pragma once
 
 #include "net/net_packet.h"
 #include "net/net_rollback.h"
+#include "net/net_seal.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -29,12 +34,21 @@ enum SessionPhase {
     SessionWaiting,  // the host waits for an opponent; the joiner for its connection
     SessionGreeting, // connected, versions not yet agreed
     SessionPlaying,
+    // At the agreed last tick, its end written: this side keeps answering
+    // until the opponent says it finished too, leaves, or is silent for the
+    // silence limit, so that a side stopped for a while still gets what it
+    // needs to finish.
+    SessionFinishing,
     SessionEnded,
 };
 
-// A silent opponent (no packet read) ends the session after this long, and
-// a connection that does not greet in it is dropped.
+// A silent opponent (no packet taken: refused ones do not count) ends the
+// session after this long.
 constexpr int64_t SilenceLimitMs = 5000;
+// A joiner that has not reached the host, and a connection that has not
+// greeted, give up after this long: over a lossy link the transport's own
+// handshake resends back off to seconds apart.
+constexpr int64_t GreetingLimitMs = 10000;
 constexpr int SessionOutCapacity = 8;
 constexpr int HashMemory = 4;
 
@@ -46,6 +60,7 @@ struct SessionPacket {
 
 // Packets refused, by why.
 struct SessionDrops {
+    int64_t Forged;     // after the handshake: not sealed with the session key, or a replay
     int64_t Corrupt;    // the transport's check failed (bytes changed on the way, cut short)
     int64_t Oversized;  // longer than any message
     int64_t Malformed;  // the decoder refused it
@@ -62,6 +77,7 @@ struct NetSession {
     SessionRole Role;
     SessionPhase Phase;
     NetVersions Mine;
+    SessionKeys Keys;
     int InputDelay;
     int64_t TickLimit; // the last tick of a scripted run; 0 none
     World* Shown;      // the world the session plays (and the window shows)
@@ -77,15 +93,20 @@ struct NetSession {
     int64_t HashedTo; // this side's hashes are made up to here
     SessionHash OwnHashes[HashMemory], PeerHashes[HashMemory]; // by tick / HashInterval
     int64_t EndAt;     // the agreed last tick: the tick limit, or the game over; 0 none
-    bool PeerFinished; // the opponent has reached EndAt and left
+    bool PeerFinished; // the opponent has reached EndAt
     int64_t CheckedTo; // final ticks looked at for the game's end
     SessionPacket Out[SessionOutCapacity];
     int OutCount;
+    int64_t Queued;                    // packets queued to send since the start
+    int64_t SentLocalKnown, SentCurrent; // what the last Inputs packet told
+    int64_t SentMs;                      // when it went
     bool Disconnect;                  // the transport should let the opponent go
     std::vector<std::string> Notices; // for the player, in order
     int EndStatus;                    // exit status of a headless run: 0, or 1 for a failure
     std::string EndMessage;
-    bool Finished; // ended at EndAt: both sides show the same world
+    bool Finished; // reached EndAt: both sides show the same world
+    int64_t ByeSentMs; // while finishing: when the goodbye last went
+    int64_t HelloSentMs, HashSentMs; // when they last went, unreliably
     uint32_t HeardStamp;
     int64_t HeardStampMs;
     double RttSumMs;
@@ -125,7 +146,9 @@ void session_add_local(NetSession& s, uint8_t bits);
 // is too far ahead. step false only rolls back.
 TimelineStep session_step(NetSession& s, bool step);
 // The end of a pass: ends the session when due, the hash and the input log of
-// new final ticks, the silence check, and this pass's Inputs packet.
+// new final ticks, the silence check, and an Inputs packet when this side ran
+// or made inputs since the last, or a tick's time passed: arrivals alone
+// never make a packet.
 void session_flush(NetSession& s, int64_t now_ms);
 // The player pressed Escape: the session ends for both.
 void session_quit(NetSession& s);

@@ -22,6 +22,8 @@ constexpr size_t Channels = 2;
 constexpr size_t TransportPacketLimit = 1024;
 constexpr size_t TransportWaitingLimit = 64 * 1024;
 
+int half_open_from(const ENetHost* host, enet_uint32 address);
+
 // The check ENet makes on a datagram, made here first. The checksum field
 // follows the header; it was computed with the connection's id in its place
 // (0 for a datagram to no connection yet).
@@ -52,7 +54,56 @@ int ENET_CALLBACK intercept_datagram(ENetHost* host, ENetEvent*) {
         Platform.CorruptDatagrams++;
         return 1;
     }
+    size_t command = header + sizeof(enet_uint32);
+    if (Platform.NetListening && peer_id == ENET_PROTOCOL_MAXIMUM_PEER_ID && length > command &&
+        (copy[command] & ENET_PROTOCOL_COMMAND_MASK) == ENET_PROTOCOL_COMMAND_CONNECT &&
+        half_open_from(host, host->receivedAddress.host) >= HalfOpenPerSource) {
+        Platform.RefusedAttempts++;
+        return 1;
+    }
     return 0;
+}
+
+// Attempts from the address not yet through (a repeat of one among them
+// is known to ENet and changes nothing).
+bool half_open(const ENetPeer& peer) {
+    return peer.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||
+           peer.state == ENET_PEER_STATE_CONNECTION_PENDING ||
+           peer.state == ENET_PEER_STATE_CONNECTION_SUCCEEDED;
+}
+
+int half_open_from(const ENetHost* host, enet_uint32 address) {
+    int n = 0;
+    for (size_t i = 0; i < host->peerCount; i++)
+        n += half_open(host->peers[i]) && host->peers[i].address.host == address;
+    return n;
+}
+
+// Resets the attempts older than the limit; a slot's age is counted from
+// when it was first seen holding its attempt.
+void expire_half_open() {
+    ENetHost* host = Platform.NetHost;
+    if (!Platform.NetListening || !host) return;
+    enet_uint32 now = enet_time_get();
+    size_t taken = 0;
+    for (size_t i = 0; i < host->peerCount; i++)
+        taken += host->peers[i].state != ENET_PEER_STATE_DISCONNECTED;
+    uint32_t limit = taken * 4 > host->peerCount * 3 ? HalfOpenLimitMs : HalfOpenPatientMs;
+    for (size_t i = 0; i < host->peerCount && i < static_cast<size_t>(TransportHostSlots); i++) {
+        ENetPeer& peer = host->peers[i];
+        HalfOpenSlot& slot = Platform.HalfOpen[i];
+        if (!half_open(peer)) {
+            slot.ConnectId = 0;
+            continue;
+        }
+        if (slot.ConnectId != peer.connectID) {
+            slot = HalfOpenSlot{peer.connectID, now};
+        } else if (now - slot.SinceMs > limit) {
+            enet_peer_reset(&peer);
+            slot.ConnectId = 0;
+            Platform.ExpiredAttempts++;
+        }
+    }
 }
 
 bool start(std::string& error) {
@@ -64,6 +115,8 @@ bool start(std::string& error) {
         Platform.NetInitialised = true;
     }
     Platform.CorruptDatagrams = 0;
+    Platform.RefusedAttempts = Platform.ExpiredAttempts = 0;
+    for (HalfOpenSlot& slot : Platform.HalfOpen) slot = HalfOpenSlot{0, 0};
     return true;
 }
 
@@ -85,12 +138,13 @@ bool net_open_host(uint16_t& port, std::string& error) {
     ENetAddress address;
     address.host = ENET_HOST_ANY;
     address.port = port;
-    Platform.NetHost = enet_host_create(&address, 2, Channels, 0, 0);
+    Platform.NetHost = enet_host_create(&address, TransportHostSlots, Channels, 0, 0);
     if (!Platform.NetHost) {
         error = "cannot listen on UDP port " + std::to_string(port) + " (is it in use?)";
         return false;
     }
     set_up_host(Platform.NetHost);
+    Platform.NetListening = true;
     ENetAddress bound;
     if (enet_socket_get_address(Platform.NetHost->socket, &bound) == 0) port = bound.port;
     return true;
@@ -104,6 +158,7 @@ bool net_open_join(const std::string& host, uint16_t port, std::string& error) {
         return false;
     }
     address.port = port;
+    Platform.NetListening = false;
     Platform.NetHost = enet_host_create(nullptr, 1, Channels, 0, 0);
     if (!Platform.NetHost) {
         error = "cannot open a UDP socket";
@@ -117,8 +172,8 @@ bool net_open_join(const std::string& host, uint16_t port, std::string& error) {
         Platform.NetHost = nullptr;
         return false;
     }
-    // The session watches for silence itself; ENet gives up a little later.
-    enet_peer_timeout(peer, 0, 5000, 6000);
+    // The session watches for silence itself; ENet gives up much later.
+    enet_peer_timeout(peer, 0, TransportTimeoutMs, TransportTimeoutMs);
     return true;
 }
 
@@ -131,11 +186,12 @@ bool net_poll(NetEvent& event, uint32_t wait_ms) {
     ENetEvent e;
     for (;;) {
         int got = enet_host_service(Platform.NetHost, &e, wait_ms);
+        expire_half_open();
         if (got <= 0) return false;
         event = NetEvent{NetEventConnected, slot_of(e.peer), nullptr, 0, false};
         switch (e.type) {
         case ENET_EVENT_TYPE_CONNECT:
-            enet_peer_timeout(e.peer, 0, 5000, 6000);
+            enet_peer_timeout(e.peer, 0, TransportTimeoutMs, TransportTimeoutMs);
             return true;
         case ENET_EVENT_TYPE_DISCONNECT:
             event.Kind = NetEventDisconnected;
@@ -146,7 +202,9 @@ bool net_poll(NetEvent& event, uint32_t wait_ms) {
             if (e.packet->dataLength > static_cast<size_t>(MaxPacketBytes)) {
                 event.Oversized = true;
             } else {
-                std::memcpy(Platform.Received, e.packet->data, e.packet->dataLength);
+                // An empty packet has no data at all (a null pointer).
+                if (e.packet->dataLength > 0)
+                    std::memcpy(Platform.Received, e.packet->data, e.packet->dataLength);
                 event.Data = Platform.Received;
             }
             Platform.PendingPacket = e.packet;
@@ -204,6 +262,14 @@ void net_close(uint32_t linger_ms) {
 
 int64_t net_corrupt_datagrams() {
     return Platform.CorruptDatagrams;
+}
+
+int64_t net_refused_attempts() {
+    return Platform.RefusedAttempts;
+}
+
+int64_t net_expired_attempts() {
+    return Platform.ExpiredAttempts;
 }
 
 } // namespace bb

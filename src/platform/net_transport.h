@@ -1,6 +1,7 @@
 // The network transport of a session: ENet over UDP, one host and one
-// joiner. Channel 0 carries unreliable packets (inputs), channel 1 reliable
-// ones in order (the handshake, hashes, the goodbye). Every datagram carries
+// joiner. Channel 0 carries unreliable packets (inputs, hashes, repeated
+// greetings and goodbyes), channel 1 reliable ones in order (the first
+// greeting and goodbye). Every datagram carries
 // a CRC-32; one that fails it (changed or cut short on the way) is dropped
 // before ENet reads it, and counted.
 #pragma once
@@ -13,6 +14,15 @@ namespace bb {
 
 // Longest packet read; anything longer is dropped unread.
 constexpr int MaxPacketBytes = 256;
+constexpr uint32_t HalfOpenLimitMs = 1500;
+constexpr uint32_t HalfOpenPatientMs = 10000;
+// ENet gives a connection up when one of its reliable packets (its own pings
+// among them) goes unanswered this long. Over a lossy link its resends back
+// off to many seconds apart, so any shorter limit ends sessions now and then
+// (seen at 20 s with 30% loss): the session, which hears every authentic
+// datagram, decides instead, by its silence and greeting limits.
+constexpr uint32_t TransportTimeoutMs = 3600 * 1000;
+constexpr int HalfOpenPerSource = 2;
 
 enum NetEventKind {
     NetEventConnected,    // Peer is connected (to the host: a joiner came)
@@ -29,8 +39,12 @@ struct NetEvent {
 };
 
 // Listens on port (every address; 0 for any free port) for a joiner, with
-// room for one more connection to be told the host is busy. port becomes the
-// port listened on.
+// room for more connections to be told the host is busy. A source may have
+// at most HalfOpenPerSource attempts not yet through at once; an attempt
+// is dropped after HalfOpenPatientMs (a handshake over a bad link can take
+// seconds), or after HalfOpenLimitMs while most slots are taken: a few
+// datagrams, or many from many sources, cannot lock joiners out. port
+// becomes the port listened on.
 bool net_open_host(uint16_t& port, std::string& error);
 // Starts connecting to host:port; the result comes as an event.
 bool net_open_join(const std::string& host, uint16_t port, std::string& error);
@@ -44,5 +58,9 @@ void net_flush();
 void net_close(uint32_t linger_ms);
 // Datagrams refused by the check since the transport opened.
 int64_t net_corrupt_datagrams();
+// Connection attempts refused (over a source's limit) and dropped (never
+// completed) since the host opened.
+int64_t net_refused_attempts();
+int64_t net_expired_attempts();
 
 } // namespace bb

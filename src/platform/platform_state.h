@@ -40,6 +40,14 @@ constexpr int MaxLoadedFaces = 8;
 
 // Longest datagram the transport reads (MaxPacketBytes of net_transport.h).
 constexpr int TransportReceiveBytes = 256;
+// Connections a host keeps at once, most of them attempts not yet through.
+constexpr int TransportHostSlots = 128;
+
+// A connection attempt in a host's slot: since when, by the attempt's id.
+struct HalfOpenSlot {
+    uint32_t ConnectId;
+    uint32_t SinceMs;
+};
 
 struct PlatformState {
     SDL_Window* MainWindow = nullptr;
@@ -65,6 +73,10 @@ struct PlatformState {
     _ENetHost* NetHost = nullptr;
     bool NetInitialised = false;
     int64_t CorruptDatagrams = 0;
+    bool NetListening = false;       // the host is a session's host
+    int64_t RefusedAttempts = 0;     // connection attempts over a source's limit
+    int64_t ExpiredAttempts = 0;     // attempts that never completed in time
+    HalfOpenSlot HalfOpen[TransportHostSlots] = {};
     uint8_t Received[TransportReceiveBytes];
     _ENetPacket* PendingPacket = nullptr; // the last event's packet, destroyed at the next poll
 };

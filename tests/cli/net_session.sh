@@ -6,9 +6,17 @@
 #            merged inputs, and rollbacks happened
 #   corrupt  1,000 ticks through a relay that flips bytes and cuts datagrams
 #            short: drops counted in --stats, still the same world
+#   bad_link 3,000 ticks on the wall clock through a relay that drops 30%
+#            and delays 50-250 ms: both end on the same world
+#   forged   1,000 ticks through a relay that puts changed and replayed
+#            packets before real ones: counted as forged, still the same world
 #   version  a joiner of another simulation version: refused on both sides
 #   quit     Escape on the joiner ends the session for both
 #   silent   the joiner dies: the host ends after 5 s of silence
+#   pause    300 ticks, one side stopped 50 ms to 4 s at its last ticks:
+#            both write their end and exit 0 on the same world
+#   pacing   1,000 ticks through a plain relay, on the wall clock and on the
+#            virtual clock: at most 2 datagrams a tick each way, counted
 # Sessions run on the virtual clock, as fast as the opponent's inputs come,
 # but for the silence, which is the wall clock's.
 set -u
@@ -101,6 +109,32 @@ corrupt)
   echo "same world on both sides and in the replay; dropped $(net_field host packets_dropped)" \
     "and $(net_field join packets_dropped)"
   ;;
+bad_link)
+  start_host --ticks 3000 --stats --input "$data/net_host.txt"
+  start_relay --drop 0.3 --delay 50 250 --seed "${NET_SEED:-1}"
+  XDG_STATE_HOME="$dir/join" timeout 300 "$bin" --headless \
+    --join "127.0.0.1:$relay" --ticks 3000 --stats --input "$data/net_join.txt" \
+    >"$dir/join.out" 2>"$dir/join.err" || fail "joiner failed"
+  wait "$host_pid" || fail "host failed"
+  check_same_world 3000
+  echo "same world on both sides and in the replay; rtt $(net_field host rtt_ms) ms," \
+    "rollbacks $(net_field host rollbacks)/$(net_field join rollbacks)," \
+    "stalls $(net_field host stalls)/$(net_field join stalls)"
+  ;;
+forged)
+  start_host --virtual-clock --ticks 1000 --stats --input "$data/net_host.txt"
+  start_relay --forge 0.1 --replay 0.1
+  XDG_STATE_HOME="$dir/join" timeout 300 "$bin" --headless --virtual-clock \
+    --join "127.0.0.1:$relay" --ticks 1000 --stats --input "$data/net_join.txt" \
+    >"$dir/join.out" 2>"$dir/join.err" || fail "joiner failed"
+  wait "$host_pid" || fail "host failed"
+  check_same_world 1000
+  for side in host join; do
+    [ "$(net_field $side forged)" -gt 0 ] || fail "the $side counted nothing forged"
+  done
+  echo "same world on both sides and in the replay; forged $(net_field host forged)" \
+    "and $(net_field join forged)"
+  ;;
 version)
   start_host
   BRAWLBOX_TEST_SIMULATION_VERSION=999 XDG_STATE_HOME="$dir/join" timeout 60 "$bin" --headless \
@@ -146,6 +180,44 @@ silent)
   grep -q "silent for 5 s" "$dir/host.err" || fail "no message on the host's side"
   [ "$took" -ge 4 ] && [ "$took" -le 9 ] || fail "the host ended after $took s"
   echo "the host ended after $took s of silence"
+  ;;
+pause)
+  for c in "join 298 50" "host 298 500" "join 300 2000" "host 300 4000" "host 299 50"; do
+    set -- $c
+    hp=; jp=
+    [ "$1" = host ] && hp="$2:$3"
+    [ "$1" = join ] && jp="$2:$3"
+    rm -f "$dir/host.err"; rm -rf "$dir/host" "$dir/join"
+    BRAWLBOX_TEST_PAUSE=$hp start_host --virtual-clock --ticks 300 --stats --input "$data/net_host.txt"
+    BRAWLBOX_TEST_PAUSE=$jp XDG_STATE_HOME="$dir/join" timeout 60 "$bin" --headless \
+      --virtual-clock --join "127.0.0.1:$port" --ticks 300 --stats --input "$data/net_join.txt" \
+      >"$dir/join.out" 2>"$dir/join.err" || fail "$c: joiner failed"
+    wait "$host_pid" || fail "$c: host failed"
+    check_same_world 300
+    echo "$1 stopped $3 ms at tick $2: both ended at 300"
+  done
+  ;;
+pacing)
+  for clock in wall virtual; do
+    flag=; [ "$clock" = virtual ] && flag=--virtual-clock
+    rm -f "$dir/relay.port"
+    rm -f "$dir/host.err"
+    start_host $flag --ticks 1000 --stats --input "$data/net_host.txt"
+    start_relay
+    relay_pid=${pids[-1]}
+    XDG_STATE_HOME="$dir/join" timeout 300 "$bin" --headless $flag \
+      --join "127.0.0.1:$relay" --ticks 1000 --stats --input "$data/net_join.txt" \
+      >"$dir/join.out" 2>"$dir/join.err" || fail "$clock clock: joiner failed"
+    wait "$host_pid" || fail "$clock clock: host failed"
+    kill -TERM "$relay_pid"; wait "$relay_pid"
+    counts=$(tail -n 1 "$dir/relay.err")
+    for way in host joiner; do
+      n=$(echo "$counts" | grep -o "'to_$way': [0-9]*" | grep -o '[0-9]*$')
+      b=$(echo "$counts" | grep -o "'bytes_to_$way': [0-9]*" | grep -o '[0-9]*$')
+      [ -n "$n" ] && [ "$n" -le 2000 ] || fail "$clock clock: $n datagrams to the $way in 1000 ticks"
+      echo "$clock clock: $n datagrams ($b bytes) to the $way in 1000 ticks"
+    done
+  done
   ;;
 *)
   fail "unknown mode"

@@ -2,13 +2,18 @@
 """A bad network between a joiner and a host, on the loopback address only.
 
 udp_relay.py --target PORT --port-file FILE [--drop P] [--delay MIN MAX]
-             [--corrupt P] [--truncate P] [--seconds S] [--seed N]
+             [--corrupt P] [--truncate P] [--forge P] [--replay P]
+             [--seconds S] [--seed N]
 
 Listens on 127.0.0.1 at a port the kernel picks (written to FILE once ready).
 The first sender becomes the joiner; its datagrams go to 127.0.0.1:PORT and
 the answers come back. Each datagram, either way, is dropped with
 probability P, else held a random MIN..MAX ms (so they overtake each other),
 and with --corrupt has 1 to 3 bytes flipped, with --truncate is cut short.
+--forge and --replay act as someone who sees the traffic: before an
+unreliable ENet packet goes a copy with a byte of its data changed, or an
+earlier packet of that way renumbered as the next, each with its checksum
+made right, so that ENet takes it for the real one.
 Ends by itself after S seconds (default 300), or on SIGTERM, printing its
 counts to stderr.
 """
@@ -20,6 +25,33 @@ import signal
 import socket
 import sys
 import time
+import zlib
+
+
+def unreliable_packet(data):
+    """(offset of the sequence number, offset of the data) of a datagram that
+    is one unreliable ENet packet, else None."""
+    if len(data) < 2:
+        return None
+    checksum = 4 if data[0] & 0x80 else 2
+    command = checksum + 4
+    if len(data) < command + 8 or data[command] & 0x0F != 7:
+        return None
+    length = int.from_bytes(data[command + 6:command + 8], "big")
+    if length < 1 or len(data) != command + 8 + length:
+        return None
+    return command + 4, command + 8
+
+
+def fix_checksum(old, new):
+    """ENet's CRC-32 is seeded with the connection's id, but linear: for a
+    datagram changed in place it changes by crc(delta) ^ crc(zeros)."""
+    checksum = 4 if old[0] & 0x80 else 2
+    delta = bytes(a ^ b for a, b in zip(old, new))
+    fix = zlib.crc32(delta) ^ zlib.crc32(bytes(len(delta)))
+    stored = int.from_bytes(old[checksum:checksum + 4], "big") ^ fix
+    new[checksum:checksum + 4] = stored.to_bytes(4, "big")
+    return bytes(new)
 
 
 def main():
@@ -30,6 +62,8 @@ def main():
     ap.add_argument("--delay", type=float, nargs=2, default=(0.0, 0.0))
     ap.add_argument("--corrupt", type=float, default=0.0)
     ap.add_argument("--truncate", type=float, default=0.0)
+    ap.add_argument("--forge", type=float, default=0.0)
+    ap.add_argument("--replay", type=float, default=0.0)
     ap.add_argument("--seconds", type=float, default=300.0)
     ap.add_argument("--seed", type=int, default=20)
     a = ap.parse_args()
@@ -41,7 +75,10 @@ def main():
     back.bind(("127.0.0.1", 0))
     target = ("127.0.0.1", a.target)
     joiner = None
-    counts = {"passed": 0, "dropped": 0, "corrupted": 0, "truncated": 0}
+    seen = {"host": [], "joiner": []}  # unreliable packets, for replays
+    counts = {"passed": 0, "dropped": 0, "corrupted": 0, "truncated": 0,
+              "forged": 0, "replayed": 0,
+              "to_host": 0, "to_joiner": 0, "bytes_to_host": 0, "bytes_to_joiner": 0}
     queue = []  # (due time, order, socket, address, bytes)
     order = 0
 
@@ -75,6 +112,27 @@ def main():
             if rng.random() < a.drop:
                 counts["dropped"] += 1
                 continue
+            way = "host" if out is back else "joiner"
+            fake = None
+            where = unreliable_packet(data)
+            if where and rng.random() < a.forge:
+                changed = bytearray(data)
+                changed[rng.randrange(where[1], len(data))] ^= rng.randint(1, 255)
+                fake = fix_checksum(data, changed)
+                counts["forged"] += 1
+            elif where and seen[way] and rng.random() < a.replay:
+                old = rng.choice(seen[way])
+                renumbered = bytearray(old)
+                o = unreliable_packet(old)[0]
+                renumbered[o:o + 2] = data[where[0]:where[0] + 2]
+                fake = fix_checksum(old, renumbered)
+                counts["replayed"] += 1
+            if where:
+                seen[way] = (seen[way] + [data])[-200:]
+            if fake:
+                # Ahead of the real one: ENet takes it and drops the real one.
+                order += 1
+                heapq.heappush(queue, (time.monotonic(), order, out, to, fake))
             data = bytearray(data)
             if rng.random() < a.corrupt:
                 for _ in range(rng.randint(1, 3)):
@@ -91,6 +149,9 @@ def main():
             _, _, out, to, data = heapq.heappop(queue)
             out.sendto(data, to)
             counts["passed"] += 1
+            way = "host" if out is back else "joiner"
+            counts["to_" + way] += 1
+            counts["bytes_to_" + way] += len(data)
     stop()
 
 
