@@ -67,12 +67,17 @@ template <typename W, typename Visit> void visit_parts(W& world, Visit&& visit) 
     visit(p.PoolFaceRef, sizeof(BodyFaceRef) * static_cast<size_t>(p.FaceRefTop));
     visit(p.PoolFace, sizeof(BodyFace) * static_cast<size_t>(p.FaceTop));
     visit(p.PoolEdge, sizeof(BodyEdge) * static_cast<size_t>(p.FaceRefTop));
+    for (int k = 0; k < 2; k++)
+        for (int i = 0; i < PlanImageCount; i++)
+            visit(world.PlanImages[k][i], static_cast<size_t>(world.Planners[k].ImageBytes[i]));
 }
 
 // Where the parts start must follow the order above, the heads must come
 // before everything a part copies by count, and nothing may follow the
 // physics but the clipper's and the solver's working room.
+static_assert(offsetof(World, Planners) < offsetof(World, Texts));
 static_assert(offsetof(World, Texts) < offsetof(World, Physics));
+static_assert(offsetof(World, Physics) < offsetof(World, PlanImages));
 static_assert(offsetof(TextQueueState, Vertices) + sizeof(TextQueueState::Vertices) ==
               sizeof(TextQueueState));
 static_assert(offsetof(PhysicsWorld, DrivenJoints) < offsetof(PhysicsWorld, Bodies));
@@ -140,29 +145,50 @@ void rebase_world(World& world, ptrdiff_t delta) {
 
 } // namespace
 
-void save_world(const World& world, WorldSnapshot& snapshot) {
+size_t world_image_bytes(const World& world) {
     size_t total = 0;
     visit_parts(world, [&](const void*, size_t n) { total += n; });
-    snapshot.Bytes.resize(total);
-    unsigned char* out = snapshot.Bytes.data();
+    return total;
+}
+
+void write_world_image(const World& world, unsigned char* out) {
     visit_parts(world, [&](const void* from, size_t n) {
         std::memcpy(out, from, n);
         out += n;
     });
-    snapshot.Source = &world;
 }
 
-void restore_world(World& world, const WorldSnapshot& snapshot) {
-    if (snapshot.Bytes.empty()) return;
-    const unsigned char* in = snapshot.Bytes.data();
+void read_world_image(World& world, const unsigned char* in, uint64_t source) {
     // The heads come first and carry the counts the later parts are read by.
     visit_parts(world, [&](void* to, size_t n) {
         std::memcpy(to, in, n);
         in += n;
     });
-    ptrdiff_t delta = reinterpret_cast<const unsigned char*>(&world) -
-                      reinterpret_cast<const unsigned char*>(snapshot.Source);
+    ptrdiff_t delta = static_cast<ptrdiff_t>(reinterpret_cast<uintptr_t>(&world) - source);
     if (delta != 0) rebase_world(world, delta);
+}
+
+void save_world(const World& world, WorldSnapshot& snapshot) {
+    snapshot.Bytes.resize(world_image_bytes(world));
+    write_world_image(world, snapshot.Bytes.data());
+    snapshot.Source = &world;
+}
+
+void restore_world(World& world, const WorldSnapshot& snapshot) {
+    if (snapshot.Bytes.empty()) return;
+    read_world_image(world, snapshot.Bytes.data(), reinterpret_cast<uintptr_t>(snapshot.Source));
+}
+
+void copy_world(World& to, const World& from) {
+    if (&to == &from) return;
+    // The heads are copied first, so the counts that size the later parts
+    // are the source's on both sides.
+    const unsigned char* base = bytes_of(&from);
+    visit_parts(to, [&](void* part, size_t n) {
+        size_t offset = span(&to, part);
+        std::memcpy(part, base + offset, n);
+    });
+    rebase_world(to, reinterpret_cast<const unsigned char*>(&to) - base);
 }
 
 namespace {
@@ -207,6 +233,8 @@ uint64_t world_hash(const World& world) {
     h.add(bout.LastWinner);
     h.add(bout.BoutStartTick);
     h.add(bout.ResultTicks);
+    h.add(bout.PushKeyTicks);
+    h.add(bout.KeyHistory);
     for (int k = 0; k < bout.WrestlerCount; k++) {
         const Wrestler& w = bout.Wrestlers[k];
         h.add(w.Phase);
@@ -217,6 +245,28 @@ uint64_t world_hash(const World& world) {
         h.add(w.Crouch);
         h.add(w.WalkDrive);
         h.add(w.Drives);
+        h.add(w.Urge);
+        h.add(w.Level);
+        h.add(w.LevelCommand);
+        h.add(w.LevelTicks);
+    }
+    // The plan images stand in by the hash of the world each was taken from;
+    // where they lie in memory is no part of the state.
+    for (const PlannerState& s : world.Planners) {
+        h.add(s.Stage);
+        h.add(s.Candidate);
+        h.add(s.Played);
+        h.add(s.Best);
+        h.add(s.BestScore);
+        h.add(s.Worst);
+        h.add(s.Pass);
+        h.add(s.Second);
+        h.add(s.SecondScore);
+        h.add(s.Rescore);
+        h.add(s.Plan);
+        h.add(s.PlanTick);
+        h.add(s.ImageBytes);
+        h.add(s.ImageHash);
     }
     h.add(world.View.State);
     return h.Value;

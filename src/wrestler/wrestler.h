@@ -50,6 +50,18 @@ struct Wrestler {
     JointDrive RestDrives[FigureJointCount]; // the rest pose, never written after construction
     int32_t ControlSource;                   // 0 key set A, 1 key set B, 2 computer
     int32_t Urge;                            // the computer's push counter
+    int32_t Level;          // the computer's level (ComputerLevel), with ControlSource 2
+    int32_t LevelCommand;   // easy: the command it holds; hard: this tick's planned command
+    int32_t LevelTicks;     // easy: ticks until it looks again
+};
+
+// How a computer wrestler chooses its commands. Classic is the zero value, so
+// every wrestler built without a choice plays as it always has.
+enum ComputerLevel : int32_t {
+    LevelClassic = 0, // the few geometric tests of computer_commands
+    LevelEasy = 1,    // slower, weaker and rarer than classic; waits for the player to start
+    LevelHard = 2,    // plays the command its planner (game/planner.h) chose for this tick
+    LevelCount = 3,
 };
 
 // The game's states; the controllers and the referee read and change them.
@@ -70,6 +82,8 @@ struct BoutState {
     int32_t BoutStartTick; // TickCount when the bout started
     int32_t ResultTicks;   // ticks since the bout was decided, counted per wrestler
     int32_t KeyCommands[2]; // this tick's command words of key sets 0 and 1
+    int32_t PushKeyTicks[2][2]; // per key set, the last tick its two-hand and one-hand push keys were held
+    uint8_t KeyHistory[2][64];  // per key set, its command words of the last 64 ticks, by tick modulo 64
     int32_t MusicCue;       // the song position to restart at after the tick; -1 for none
     Wrestler Wrestlers[2];
     int32_t WrestlerCount; // in use, from the first

@@ -1,0 +1,34 @@
+// The hard computer level: it plans with the simulation itself. At every
+// decision it foresees the world at the next decision (its current plan
+// playing on, the opponent keeping its commands or playing its own policy),
+// keeps that world as an image in the world, and over the ticks up to the
+// next decision plays each candidate plan forward from the image and scores
+// where it leads. The best comes into force at the next decision, a fixed
+// tick, so the choice depends only on the world and the inputs.
+#pragma once
+
+#include <cstdint>
+
+namespace bb {
+
+struct World;
+struct PlannerState;
+
+// Ticks between decisions; a search spreads over them.
+constexpr int32_t PlanDecisionTicks = 20;
+// Ticks a candidate is played forward from the world foreseen at the decision.
+constexpr int32_t PlanHorizonTicks = 36;
+
+// No search and no plan: classic's own choices.
+void reset_planner(PlannerState& planner);
+// One tick of every hard wrestler's planner, before the world steps: sets
+// its LevelCommand for this tick.
+void plan_hard_opponents(World& world);
+// Makes this thread's room for the foreseen worlds now, so that no tick has
+// to; a tick that finds none makes it then.
+void reserve_planner_room();
+// The candidate plans' commands for the span they are in force (-1: classic's).
+int32_t plan_candidate_command(int32_t candidate);
+int32_t plan_candidate_count();
+
+} // namespace bb
