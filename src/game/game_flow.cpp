@@ -31,14 +31,6 @@ static void step_world(World& world, bool plan) {
     run_all_controllers(world.Physics, world.Bout);
 }
 
-void note_push_keys(BoutState& bout) {
-    for (int set = 0; set < 2; set++) {
-        bout.KeyHistory[set][bout.TickCount & 63] = static_cast<uint8_t>(bout.KeyCommands[set]);
-        if (bout.KeyCommands[set] & CommandPushBoth) bout.PushKeyTicks[set][0] = bout.TickCount;
-        if (bout.KeyCommands[set] & CommandPushOne) bout.PushKeyTicks[set][1] = bout.TickCount;
-    }
-}
-
 void world_step(World& world) {
     step_world(world, true);
 }
@@ -76,7 +68,6 @@ void game_tick(World& world, InputStateRecord& input, uint8_t draw) {
     bout.KeyCommands[0] = read_keys(input.KeyDown, 0);
     bout.KeyCommands[1] = read_keys(input.KeyDown, 1);
     bout.TickCount++;
-    note_push_keys(bout);
     update_camera(world, input);
     int32_t before = bout.GameState;
     world_step(world);

@@ -27,9 +27,6 @@ struct DemoBoutResult {
 DemoBoutResult play_demo_bout(World& world, int32_t number, int32_t max_ticks,
                               int32_t left = LevelClassic, int32_t right = LevelClassic);
 
-// Notes the ticks the push keys are held at, which the hard level's planner
-// reads as the player's habit.
-void note_push_keys(BoutState& bout);
 // The simulation of one tick after the camera: the last tick's events and
 // texts emptied, scene fade set, the physics step, then the wrestler
 // controllers.

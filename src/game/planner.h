@@ -1,10 +1,12 @@
 // The hard computer level: it plans with the simulation itself. At every
 // decision it foresees the world at the next decision (its current plan
-// playing on, the opponent keeping its commands or playing its own policy),
+// playing on; a player keeping its keys, a computer playing its own level),
 // keeps that world as an image in the world, and over the ticks up to the
 // next decision plays each candidate plan forward from the image and scores
 // where it leads. The best comes into force at the next decision, a fixed
-// tick, so the choice depends only on the world and the inputs.
+// tick, so the choice depends only on the world and the inputs: a saved world
+// and its snapshot carry the search with them (the images too), and a
+// recording or an instant replay plans alike.
 #pragma once
 
 #include <cstdint>
@@ -15,9 +17,13 @@ struct World;
 struct PlannerState;
 
 // Ticks between decisions; a search spreads over them.
-constexpr int32_t PlanDecisionTicks = 20;
-// Ticks a candidate is played forward from the world foreseen at the decision.
-constexpr int32_t PlanHorizonTicks = 36;
+constexpr int32_t PlanDecisionTicks = 40;
+// Ticks a candidate is played forward from the world foreseen at the next
+// decision: its own command for the ticks it would be in force, then
+// classic's choices.
+constexpr int32_t PlanHorizonTicks = 80;
+// Foreseen ticks a tick plays at most: what a tick of the hard level costs.
+constexpr int32_t PlanTicksPerTick = 13;
 
 // No search and no plan: classic's own choices.
 void reset_planner(PlannerState& planner);

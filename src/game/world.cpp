@@ -233,8 +233,6 @@ uint64_t world_hash(const World& world) {
     h.add(bout.LastWinner);
     h.add(bout.BoutStartTick);
     h.add(bout.ResultTicks);
-    h.add(bout.PushKeyTicks);
-    h.add(bout.KeyHistory);
     for (int k = 0; k < bout.WrestlerCount; k++) {
         const Wrestler& w = bout.Wrestlers[k];
         h.add(w.Phase);
@@ -258,11 +256,6 @@ uint64_t world_hash(const World& world) {
         h.add(s.Played);
         h.add(s.Best);
         h.add(s.BestScore);
-        h.add(s.Worst);
-        h.add(s.Pass);
-        h.add(s.Second);
-        h.add(s.SecondScore);
-        h.add(s.Rescore);
         h.add(s.Plan);
         h.add(s.PlanTick);
         h.add(s.ImageBytes);

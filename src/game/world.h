@@ -25,11 +25,6 @@ struct PlannerState {
     int32_t Played;    // ticks played of the foresight under way
     int32_t Best;      // the best plan tried so far; -1 for none
     float BestScore;
-    float Worst;       // the foresight under way: its worst own balance error so far, squared
-    int32_t Pass;      // 0: every plan against the opponent as it is; 1: the two best again, against its habits
-    int32_t Second;    // the runner-up of pass 0; -1 for none
-    float SecondScore;
-    float Rescore[2];  // pass 1's scores of the best and the runner-up
     int32_t Plan;      // the plan in force; 0 is classic's own choices
     int32_t PlanTick;  // the tick it came into force
     // PlanBase: the world foreseen at the next decision; PlanWork: the

@@ -82,8 +82,6 @@ struct BoutState {
     int32_t BoutStartTick; // TickCount when the bout started
     int32_t ResultTicks;   // ticks since the bout was decided, counted per wrestler
     int32_t KeyCommands[2]; // this tick's command words of key sets 0 and 1
-    int32_t PushKeyTicks[2][2]; // per key set, the last tick its two-hand and one-hand push keys were held
-    uint8_t KeyHistory[2][64];  // per key set, its command words of the last 64 ticks, by tick modulo 64
     int32_t MusicCue;       // the song position to restart at after the tick; -1 for none
     Wrestler Wrestlers[2];
     int32_t WrestlerCount; // in use, from the first
