@@ -50,7 +50,6 @@ void start_next_bout(World& world, InputStateRecord& input, int32_t level, int o
 void BM_computer_level_tick(benchmark::State& state) {
     int32_t level = static_cast<int32_t>(state.range(0));
     int opponent = static_cast<int>(state.range(1));
-    reserve_planner_room();
     std::unique_ptr<World> world = new_world();
     InputStateRecord input = {};
     int32_t number = 0;

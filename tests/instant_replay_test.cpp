@@ -6,7 +6,6 @@
 #include "audio/sound_effects.h"
 #include "game/game_flow.h"
 #include "game/instant_replay.h"
-#include "game/planner.h"
 #include "game/scenes.h"
 #include "game/world.h"
 #include "input/input.h"
@@ -116,9 +115,8 @@ TEST_F(InstantReplayTest, PlaysTheBoutFromItsStartThenTheResultScreenComesBack) 
 // Against the hard level the replayed bout plans as the live one did: it
 // reaches the decision in the very world the bout was decided in.
 TEST_F(InstantReplayTest, BoutAgainstHardPlaysAgainAlike) {
-    reserve_planner_room();
     world.OpponentLevel = LevelHard;
-    start_named_scene(world, "bout", false);
+    start_named_scene(world, Input.State, "bout", false);
     instant_replay_init(world);
     play_to_result();
     std::unique_ptr<World> live = new_world();

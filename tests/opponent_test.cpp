@@ -124,7 +124,6 @@ TEST_F(EasyTest, NeverPushesAndWaitsForThePlayer) {
 // is under way, restored into itself or into another world, plans and plays
 // on exactly as the original.
 TEST(HardOpponent, WorldSavedMidSearchGoesOnAlike) {
-    reserve_planner_room();
     std::unique_ptr<World> world = new_world();
     start_hard_bout(*world, 1);
     run_to_mid_search(*world);
@@ -145,7 +144,6 @@ TEST(HardOpponent, WorldSavedMidSearchGoesOnAlike) {
 // Two worlds planning on one thread share its room for foreseen worlds:
 // ticked in turn, each goes exactly as it goes alone.
 TEST(HardOpponent, WorldsTickedInTurnMatchWorldsTickedAlone) {
-    reserve_planner_room();
     std::unique_ptr<World> a = new_world(), b = new_world();
     start_hard_bout(*a, 4);
     start_hard_bout(*b, 9);
@@ -167,7 +165,6 @@ TEST(HardOpponent, WorldsTickedInTurnMatchWorldsTickedAlone) {
 
 // The hash sees the search: worlds alike but for it hash apart.
 TEST(HardOpponent, HashSeesTheSearch) {
-    reserve_planner_room();
     std::unique_ptr<World> world = new_world();
     start_hard_bout(*world, 2);
     run_to_mid_search(*world);
@@ -184,7 +181,6 @@ TEST(HardOpponent, HashSeesTheSearch) {
 // Before the bout and after it the planner is idle, its images dropped, and
 // the hard wrestler plays classic's choices (the start, in the waiting bout).
 TEST(HardOpponent, IdleOutsideTheRunningBout) {
-    reserve_planner_room();
     std::unique_ptr<World> world = new_world();
     start_hard_bout(*world, 3);
     InputStateRecord input = no_input();

@@ -107,7 +107,6 @@ TEST_F(TickAllocationTest, BoutTicksAllocateNothing) {
 // The hard level plans in its thread's room, made before: its foreseen
 // worlds and the images it keeps in the world take nothing from the heap.
 TEST_F(TickAllocationTest, HardOpponentTicksAllocateNothing) {
-    reserve_planner_room();
     world->DemoLevels[0] = LevelHard;
     start_demo_bout(*world, 1);
     EXPECT_EQ(allocations_over(*world, input, 700), 0);

@@ -1,7 +1,6 @@
 #include "app/demo_bouts.h"
 
 #include "game/game_flow.h"
-#include "game/planner.h"
 #include "game/world.h"
 #include "output/json_record.h"
 #include "wrestler/control.h"

@@ -11,7 +11,6 @@
 #include "app/start_up.h"
 #include "game/instant_replay.h"
 #include "game/menu.h"
-#include "game/planner.h"
 #include "game/scenes.h"
 #include "game/text_queue.h"
 #include "game/world.h"
@@ -170,8 +169,6 @@ static int run_program(int argc, char** argv) {
     world->OpponentLevel = options.Opponent;
     world->DemoLevels[0] = options.Left;
     world->DemoLevels[1] = options.Right;
-    if (options.Opponent == LevelHard || options.Left == LevelHard || options.Right == LevelHard)
-        reserve_planner_room();
     if (options.Headless && network_session(options)) {
         status = run_session(*world, net_play_options(options), false, Loop.TicksRun);
         if (NetPlay.Opened) std::printf("%s\n", headless_summary(*world, Loop.TicksRun).c_str());

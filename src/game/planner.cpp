@@ -4,7 +4,6 @@
 #include "game/world.h"
 #include "wrestler/control.h"
 
-#include <memory>
 
 namespace bb {
 
@@ -37,16 +36,6 @@ constexpr float BalanceLimit = 8.0f;     // balance errors count up to this leng
 constexpr float OwnBalanceFactor = 5.0f; // my balance and my falling count this many times theirs
 constexpr float FallenScore = 200.0f;    // a limp figure
 constexpr float OutwardWeight = 10.0f;   // per unit a tick of the opponent's speed outwards
-
-// Foreseen worlds are played in this thread's own world, made once. Nothing
-// in it lasts from one tick to the next: what a search keeps is in the world
-// planned for.
-thread_local std::unique_ptr<World> Foresight;
-
-World& foresight() {
-    if (!Foresight) Foresight = new_world();
-    return *Foresight;
-}
 
 // One foreseen tick, as game_tick runs it, with the planning wrestler's
 // command. A player keeps the keys it holds; a computer plays its level
@@ -106,65 +95,66 @@ void finish_search(PlannerState& p) {
     for (int i = 0; i < PlanImageCount; i++) drop_image(p, i);
 }
 
-bool keep_image(World& world, int me, int image, const World& s) {
-    PlannerState& p = world.Planners[me];
-    size_t bytes = world_image_bytes(s);
+// The foreseen world, which stands in the world's own storage, kept as an
+// image; false when it has outgrown the room (debris).
+bool keep_image(World& world, PlannerState& p, int me, int image) {
+    size_t bytes = world_image_bytes(world);
     if (bytes > static_cast<size_t>(PlanImageRoom)) return false;
-    write_world_image(s, world.PlanImages[me][image]);
+    write_world_image(world, world.PlanImages[me][image]);
     p.ImageBytes[image] = static_cast<int32_t>(bytes);
-    p.ImageSource[image] = reinterpret_cast<uintptr_t>(&s);
-    p.ImageHash[image] = world_hash(s);
+    p.ImageSource[image] = reinterpret_cast<uintptr_t>(&world);
+    p.ImageHash[image] = world_hash(world);
     return true;
 }
 
-void read_image(const World& world, int me, int image, World& s) {
-    read_world_image(s, world.PlanImages[me][image], world.Planners[me].ImageSource[image]);
+void read_image(World& world, const PlannerState& p, int me, int image) {
+    read_world_image(world, world.PlanImages[me][image], p.ImageSource[image]);
 }
 
 // Plays the search on by at most budget foreseen ticks: first the world to
 // the next decision with the plan in force, then each candidate from it. The
-// foreseen world is made anew from the images every tick.
-void search(World& world, int me, int32_t budget) {
-    PlannerState& p = world.Planners[me];
-    World& s = foresight();
+// foreseen world is played in the world's own storage, read anew from the
+// images every tick; the caller puts the real world back afterwards, so the
+// search keeps its state in p, never in the world.
+void search(World& world, PlannerState& p, int me, int32_t budget) {
     bool at_base = false;
     if (p.Played > 0) {
-        read_image(world, me, PlanWork, s);
+        read_image(world, p, me, PlanWork);
     } else if (p.Stage == PlanTrying) {
-        read_image(world, me, PlanBase, s);
+        read_image(world, p, me, PlanBase);
         at_base = true;
     } else {
         // The decision's tick, played again in full from the world between ticks.
-        copy_world(s, world);
-        for (PlannerState& q : s.Planners) reset_planner(q);
-        s.Bout.TickCount -= 1;
+        for (PlannerState& q : world.Planners) reset_planner(q);
+        world.Bout.TickCount -= 1;
     }
     while (budget > 0) {
         if (p.Stage == PlanForeseeing) {
-            while (budget > 0 && p.Played < PlanDecisionTicks && s.Bout.GameState == BoutRunning) {
-                foresee_tick(s, me, Candidates[p.Plan]);
+            while (budget > 0 && p.Played < PlanDecisionTicks &&
+                   world.Bout.GameState == BoutRunning) {
+                foresee_tick(world, me, Candidates[p.Plan]);
                 p.Played++;
                 budget--;
             }
-            if (s.Bout.GameState != BoutRunning) return finish_search(p);
+            if (world.Bout.GameState != BoutRunning) return finish_search(p);
             if (p.Played < PlanDecisionTicks) break;
-            if (!keep_image(world, me, PlanBase, s)) return finish_search(p);
+            if (!keep_image(world, p, me, PlanBase)) return finish_search(p);
             p.Stage = PlanTrying;
             p.Played = 0;
             p.Candidate = 0;
             at_base = true;
             continue;
         }
-        if (p.Played == 0 && !at_base) read_image(world, me, PlanBase, s);
+        if (p.Played == 0 && !at_base) read_image(world, p, me, PlanBase);
         at_base = false;
         int32_t command = Candidates[p.Candidate];
-        while (budget > 0 && p.Played < PlanHorizonTicks && s.Bout.GameState == BoutRunning) {
-            foresee_tick(s, me, p.Played < PlanDecisionTicks ? command : -1);
+        while (budget > 0 && p.Played < PlanHorizonTicks && world.Bout.GameState == BoutRunning) {
+            foresee_tick(world, me, p.Played < PlanDecisionTicks ? command : -1);
             p.Played++;
             budget--;
         }
-        if (p.Played < PlanHorizonTicks && s.Bout.GameState == BoutRunning) break;
-        float score = score_world(s, me, p.Played);
+        if (p.Played < PlanHorizonTicks && world.Bout.GameState == BoutRunning) break;
+        float score = score_world(world, me, p.Played);
         if (p.Best < 0 || score > p.BestScore) {
             p.Best = p.Candidate;
             p.BestScore = score;
@@ -175,12 +165,12 @@ void search(World& world, int me, int32_t budget) {
     // Between two ticks, a foresight under way waits in the work image.
     if (p.Played == 0)
         drop_image(p, PlanWork);
-    else if (!keep_image(world, me, PlanWork, s))
+    else if (!keep_image(world, p, me, PlanWork))
         finish_search(p);
 }
 
 void plan_for(World& world, int me) {
-    PlannerState& p = world.Planners[me];
+    PlannerState p = world.Planners[me];
     // Ticks since the first one the bout ran from.
     int32_t since = world.Bout.TickCount - world.Bout.BoutStartTick - 1;
     if (since < 0) return;
@@ -196,7 +186,17 @@ void plan_for(World& world, int me) {
         p.BestScore = 0.0f;
         for (int i = 0; i < PlanImageCount; i++) drop_image(p, i);
     }
-    if (p.Stage == PlanForeseeing || p.Stage == PlanTrying) search(world, me, PlanTicksPerTick);
+    if (p.Stage == PlanForeseeing || p.Stage == PlanTrying) {
+        // A world with much debris may outgrow the room: no plan then.
+        if (world_image_bytes(world) > static_cast<size_t>(PlanImageRoom)) {
+            finish_search(p);
+        } else {
+            write_world_image(world, world.PlanScratch);
+            search(world, p, me, PlanTicksPerTick);
+            read_world_image(world, world.PlanScratch, reinterpret_cast<uintptr_t>(&world));
+        }
+    }
+    world.Planners[me] = p;
     world.Bout.Wrestlers[me].LevelCommand = Candidates[p.Plan];
 }
 
@@ -213,10 +213,6 @@ int32_t plan_candidate_command(int32_t candidate) {
 
 int32_t plan_candidate_count() {
     return CandidateCount;
-}
-
-void reserve_planner_room() {
-    foresight();
 }
 
 void plan_hard_opponents(World& world) {

@@ -3,7 +3,9 @@
 // playing on; a player keeping its keys, a computer playing its own level),
 // keeps that world as an image in the world, and over the ticks up to the
 // next decision plays each candidate plan forward from the image and scores
-// where it leads. The best comes into force at the next decision, a fixed
+// where it leads. The foreseen ticks run in the world's own storage, which
+// is put back as it was before the tick goes on, so planning needs no other
+// world. The best comes into force at the next decision, a fixed
 // tick, so the choice depends only on the world and the inputs: a saved world
 // and its snapshot carry the search with them (the images too), and a
 // recording or an instant replay plans alike.
@@ -30,9 +32,6 @@ void reset_planner(PlannerState& planner);
 // One tick of every hard wrestler's planner, before the world steps: sets
 // its LevelCommand for this tick.
 void plan_hard_opponents(World& world);
-// Makes this thread's room for the foreseen worlds now, so that no tick has
-// to; a tick that finds none makes it then.
-void reserve_planner_room();
 // The candidate plans' commands for the span they are in force (-1: classic's).
 int32_t plan_candidate_command(int32_t candidate);
 int32_t plan_candidate_count();

@@ -50,9 +50,10 @@ size_t span(const void* from, const void* to) {
 
 // The parts of a world a snapshot holds, in order: the head of the world up
 // to the text vertices, the text vertices in use, the head of the physics up
-// to the bodies, then each physics array as far as it is used.
-// W is World or const World.
-template <typename W, typename Visit> void visit_parts(W& world, Visit&& visit) {
+// to the bodies, each physics array as far as it is used, then (with_images)
+// the planner's images in use. W is World or const World.
+template <typename W, typename Visit>
+void visit_parts(W& world, bool with_images, Visit&& visit) {
     auto& p = world.Physics;
     visit(&world, span(&world, world.Texts.Vertices));
     visit(world.Texts.Vertices, sizeof(TextVertex) * static_cast<size_t>(world.Texts.Count));
@@ -67,6 +68,7 @@ template <typename W, typename Visit> void visit_parts(W& world, Visit&& visit) 
     visit(p.PoolFaceRef, sizeof(BodyFaceRef) * static_cast<size_t>(p.FaceRefTop));
     visit(p.PoolFace, sizeof(BodyFace) * static_cast<size_t>(p.FaceTop));
     visit(p.PoolEdge, sizeof(BodyEdge) * static_cast<size_t>(p.FaceRefTop));
+    if (!with_images) return;
     for (int k = 0; k < 2; k++)
         for (int i = 0; i < PlanImageCount; i++)
             visit(world.PlanImages[k][i], static_cast<size_t>(world.Planners[k].ImageBytes[i]));
@@ -145,22 +147,24 @@ void rebase_world(World& world, ptrdiff_t delta) {
 
 } // namespace
 
-size_t world_image_bytes(const World& world) {
+namespace {
+
+size_t image_bytes(const World& world, bool with_images) {
     size_t total = 0;
-    visit_parts(world, [&](const void*, size_t n) { total += n; });
+    visit_parts(world, with_images, [&](const void*, size_t n) { total += n; });
     return total;
 }
 
-void write_world_image(const World& world, unsigned char* out) {
-    visit_parts(world, [&](const void* from, size_t n) {
+void write_image(const World& world, bool with_images, unsigned char* out) {
+    visit_parts(world, with_images, [&](const void* from, size_t n) {
         std::memcpy(out, from, n);
         out += n;
     });
 }
 
-void read_world_image(World& world, const unsigned char* in, uint64_t source) {
+void read_image(World& world, bool with_images, const unsigned char* in, uint64_t source) {
     // The heads come first and carry the counts the later parts are read by.
-    visit_parts(world, [&](void* to, size_t n) {
+    visit_parts(world, with_images, [&](void* to, size_t n) {
         std::memcpy(to, in, n);
         in += n;
     });
@@ -168,15 +172,29 @@ void read_world_image(World& world, const unsigned char* in, uint64_t source) {
     if (delta != 0) rebase_world(world, delta);
 }
 
+} // namespace
+
+size_t world_image_bytes(const World& world) {
+    return image_bytes(world, false);
+}
+
+void write_world_image(const World& world, unsigned char* out) {
+    write_image(world, false, out);
+}
+
+void read_world_image(World& world, const unsigned char* in, uint64_t source) {
+    read_image(world, false, in, source);
+}
+
 void save_world(const World& world, WorldSnapshot& snapshot) {
-    snapshot.Bytes.resize(world_image_bytes(world));
-    write_world_image(world, snapshot.Bytes.data());
+    snapshot.Bytes.resize(image_bytes(world, true));
+    write_image(world, true, snapshot.Bytes.data());
     snapshot.Source = &world;
 }
 
 void restore_world(World& world, const WorldSnapshot& snapshot) {
     if (snapshot.Bytes.empty()) return;
-    read_world_image(world, snapshot.Bytes.data(), reinterpret_cast<uintptr_t>(snapshot.Source));
+    read_image(world, true, snapshot.Bytes.data(), reinterpret_cast<uintptr_t>(snapshot.Source));
 }
 
 void copy_world(World& to, const World& from) {
@@ -184,7 +202,7 @@ void copy_world(World& to, const World& from) {
     // The heads are copied first, so the counts that size the later parts
     // are the source's on both sides.
     const unsigned char* base = bytes_of(&from);
-    visit_parts(to, [&](void* part, size_t n) {
+    visit_parts(to, true, [&](void* part, size_t n) {
         size_t offset = span(&to, part);
         std::memcpy(part, base + offset, n);
     });

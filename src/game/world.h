@@ -65,6 +65,9 @@ struct World {
     TextQueueState Texts; // its vertex array last: saved as far as it is used
     PhysicsWorld Physics; // saved by its counts
     unsigned char PlanImages[2][PlanImageCount][PlanImageRoom]; // by wrestler, saved as far as used
+    // The planner's working room, never saved: the world as it stood before
+    // a search played its foreseen ticks in the world itself.
+    unsigned char PlanScratch[PlanImageRoom];
 };
 
 // A new world, empty, as a program starts (the random stream as seeded with
@@ -95,7 +98,8 @@ void restore_world(World& world, const WorldSnapshot& snapshot);
 // Makes to an exact copy of from, as a save and a restore would, in one pass.
 void copy_world(World& to, const World& from);
 
-// A world's state as bytes in room of the caller's, the form a snapshot holds.
+// A world's state as bytes in room of the caller's, the form a snapshot
+// holds but without the planner's images.
 size_t world_image_bytes(const World& world);
 void write_world_image(const World& world, unsigned char* out);
 // Back from an image written from the world at source's address.
