@@ -14,7 +14,7 @@ echo "$one"
 number='[0-9.]+(e-?[0-9]+)?'
 printf '%s\n' "$one" | grep -Eq '^\{"bouts":6,"wins":\[[0-9]+,[0-9]+\],"undecided":[0-9]+,"mean_bout_ticks":[0-9.]+,"ticks":[0-9]+,"levels":\["classic","classic"\],"win_share":\['"$number,$number"'\],"win_share_95":\[\['"$number,$number"'\],\['"$number,$number"'\]\]\}$'
 "$bin" --headless --scene demo --bouts 6 --jobs 3 | grep -Eq '"ticks_per_second":[0-9.]+,"levels"'
-# The hard level plans on its own thread's room: the same bouts whatever J.
+# The hard level plans within its own world: the same bouts whatever J.
 one=$(tally 1 --bouts 2 --left hard --right easy)
 two=$(tally 2 --bouts 2 --left hard --right easy)
 echo "$one"
