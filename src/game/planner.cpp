@@ -3,9 +3,6 @@
 #include "game/game_flow.h"
 #include "game/world.h"
 #include "wrestler/control.h"
-#include <cstdlib>
-#include <cstdio>
-
 
 namespace bb {
 
@@ -35,7 +32,7 @@ constexpr float CloseWeight = 0.3f;      // per unit between us: come to grips
 constexpr float EdgeFrom = 18.0f;        // beyond this radius...
 constexpr float EdgeWeight = 2.0f;       // ...per unit squared
 constexpr float BalanceLimit = 8.0f;     // balance errors count up to this length
-constexpr float OwnBalanceFactor = 5.0f; // my balance and my falling count this many times theirs
+constexpr float OwnBalanceFactor = 10.0f; // my balance and my falling count this many times theirs
 constexpr float FallenScore = 200.0f;    // a limp figure
 constexpr float OutwardWeight = 10.0f;   // per unit a tick of the opponent's speed outwards
 
@@ -129,7 +126,6 @@ void search(World& world, PlannerState& p, int me, int32_t budget) {
         // The decision's tick, played again in full from the world between ticks.
         for (PlannerState& q : world.Planners) reset_planner(q);
         world.Bout.TickCount -= 1;
-        if (getenv("BB_MODEL")) for (Wrestler& o : world.Bout.Wrestlers) if (o.ControlSource < 2) { o.ControlSource = 2; o.Level = LevelClassic; }
     }
     while (budget > 0) {
         if (p.Stage == PlanForeseeing) {
@@ -158,7 +154,6 @@ void search(World& world, PlannerState& p, int me, int32_t budget) {
         }
         if (p.Played < PlanHorizonTicks && world.Bout.GameState == BoutRunning) break;
         float score = score_world(world, me, p.Played);
-        if (getenv("BB_DEBUG")) fprintf(stderr, "  cand %d score %.1f%s\n", p.Candidate, score, world.Bout.GameState == BoutDecided ? (world.Bout.LastWinner == me ? " WIN" : " LOSS") : "");
         if (p.Best < 0 || score > p.BestScore) {
             p.Best = p.Candidate;
             p.BestScore = score;
@@ -182,7 +177,6 @@ void plan_for(World& world, int me) {
         // A search that could not end (a bout decided in the foreseen
         // world, a world too big to keep) leaves classic's choices.
         p.Plan = p.Stage == PlanDone && p.Best >= 0 ? p.Best : 0;
-        if (getenv("BB_DEBUG")) fprintf(stderr, "tick %d plan %d (stage %d)\n", world.Bout.TickCount, p.Plan, p.Stage);
         p.PlanTick = world.Bout.TickCount;
         p.Stage = PlanForeseeing;
         p.Candidate = 0;

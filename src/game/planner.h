@@ -19,13 +19,13 @@ struct World;
 struct PlannerState;
 
 // Ticks between decisions; a search spreads over them.
-constexpr int32_t PlanDecisionTicks = 40;
+constexpr int32_t PlanDecisionTicks = 20;
 // Ticks a candidate is played forward from the world foreseen at the next
 // decision: its own command for the ticks it would be in force, then
 // classic's choices.
-constexpr int32_t PlanHorizonTicks = 80;
+constexpr int32_t PlanHorizonTicks = 60;
 // Foreseen ticks a tick plays at most: what a tick of the hard level costs.
-constexpr int32_t PlanTicksPerTick = 13;
+constexpr int32_t PlanTicksPerTick = 19;
 
 // No search and no plan: classic's own choices.
 void reset_planner(PlannerState& planner);
