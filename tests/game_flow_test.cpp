@@ -166,7 +166,34 @@ TEST_F(GameFlowTest, WaitingTextsBeforeTheFirstBoutOnly) {
     world.TwoPlayers = 0;
     start_bout(world);
     ticks(1);
-    EXPECT_EQ(world.Texts.Log.Count, 2);
+    EXPECT_EQ(world.Texts.Log.Count, 3); // one set of controls, the score, the opponent
+}
+
+// A one-player bout names the computer's level while it waits, runs and is
+// decided; a two-player bout and the demo have no such line.
+TEST_F(GameFlowTest, OpponentLevelShownInAOnePlayerBout) {
+    for (int32_t level : {LevelClassic, LevelEasy, LevelHard}) {
+        world.OpponentLevel = level;
+        start_bout(world);
+        ticks(1);
+        std::string text = std::string("Opponent: ") + (level == LevelClassic ? "Classic"
+                                                        : level == LevelEasy  ? "Easy"
+                                                                              : "Hard");
+        EXPECT_TRUE(has_text(text)) << text;
+        bout.GameState = BoutRunning;
+        bout.BoutStartTick = bout.TickCount;
+        ticks(1);
+        EXPECT_TRUE(has_text(text)) << text;
+        EXPECT_EQ(world.Texts.Log.Count, 1) << text;
+    }
+    world.TwoPlayers = 1;
+    start_bout(world);
+    ticks(1);
+    for (const std::string& t : texts()) EXPECT_EQ(t.rfind("Opponent", 0), std::string::npos) << t;
+    world.TwoPlayers = 0;
+    start_demo_bout(world, 1);
+    ticks(1);
+    EXPECT_FALSE(has_text("Opponent: Classic"));
 }
 
 TEST_F(GameFlowTest, ClickCooldownOfSixtyTicks) {

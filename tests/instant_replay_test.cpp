@@ -112,6 +112,29 @@ TEST_F(InstantReplayTest, PlaysTheBoutFromItsStartThenTheResultScreenComesBack) 
     EXPECT_EQ(world.Bout.GameState, BoutDecided);
 }
 
+// Against the hard level the replayed bout plans as the live one did: it
+// reaches the decision in the very world the bout was decided in.
+TEST_F(InstantReplayTest, BoutAgainstHardPlaysAgainAlike) {
+    world.OpponentLevel = LevelHard;
+    start_named_scene(world, Input.State, "bout", false);
+    instant_replay_init(world);
+    play_to_result();
+    std::unique_ptr<World> live = new_world();
+    copy_world(*live, world);
+    press(ScanR);
+    int64_t replayed = 0;
+    while (replayed < decided - started) {
+        run_tick(world, 1);
+        ASSERT_TRUE(instant_replay_playing());
+        replayed++;
+    }
+    std::unique_ptr<World> again = new_world();
+    copy_world(*again, world);
+    again->View = live->View; // the replay's camera orbits
+    EXPECT_EQ(again->Bout.GameState, BoutDecided);
+    EXPECT_EQ(world_hash(*again), world_hash(*live));
+}
+
 // Escape and Space end a replay and do nothing more; R starts it again.
 TEST_F(InstantReplayTest, KeysDuringAReplay) {
     play_to_result();

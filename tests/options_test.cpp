@@ -2,6 +2,7 @@
 #include "audio/audio_state.h"
 #include "render/renderer.h"
 #include "settings/settings.h"
+#include "wrestler/wrestler.h"
 
 #include <gtest/gtest.h>
 
@@ -387,5 +388,50 @@ TEST(CommandLine, HostAndJoinTakeTheirPortAndAddress) {
         std::string error;
         EXPECT_EQ(parse(args, o, error), ParseError) << args[0] << " " << args.size();
         EXPECT_FALSE(error.empty());
+    }
+}
+
+// The computer's levels: by name, the demo's sides only with the demo, never where a replay's header or a network
+// session decides.
+TEST(CommandLine, OpponentLevels) {
+    Options o;
+    std::string error;
+    EXPECT_EQ(o.Opponent, -1);
+    ASSERT_EQ(parse({"--opponent", "hard"}, o, error), ParseOk) << error;
+    EXPECT_EQ(o.Opponent, LevelHard);
+
+    Options d;
+    ASSERT_EQ(parse({"--headless", "--scene", "demo", "--bouts", "10", "--jobs", "2", "--left",
+                     "easy", "--right", "classic"},
+                    d, error),
+              ParseOk)
+        << error;
+    EXPECT_EQ(d.Left, LevelEasy);
+    EXPECT_EQ(d.Right, LevelClassic);
+
+    struct Case {
+        std::vector<const char*> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--opponent", "medium"}, "--opponent needs easy, classic or hard, got 'medium'"},
+        {{"--opponent"}, "--opponent needs easy, classic or hard, got nothing"},
+        {{"--opponent", "Hard"}, "--opponent needs easy, classic or hard, got 'Hard'"},
+        {{"--scene", "demo", "--left", "strong"}, "--left needs easy, classic or hard, got 'strong'"},
+        {{"--left", "hard"}, "--left only goes with --scene demo"},
+        {{"--scene", "bout", "--right", "easy"}, "--right only goes with --scene demo"},
+        {{"--opponent", "easy", "--opponent", "hard"}, "--opponent given twice"},
+        {{"--replay", "r.rec", "--opponent", "hard"}, "--opponent cannot be used with --replay"},
+        {{"--headless", "--scene", "demo", "--bouts", "2", "--opponent", "hard"},
+         "--opponent cannot be used with --bouts"},
+        {{"--host", "--opponent", "easy"}, "--host cannot be used with --opponent"},
+        {{"--render-music", "x.wav", "--opponent", "easy"},
+         "--render-music cannot be used with --opponent"},
+    };
+    for (const Case& c : cases) {
+        Options bad;
+        std::string e;
+        EXPECT_EQ(parse(c.args, bad, e), ParseError) << c.message;
+        EXPECT_EQ(e, c.message);
     }
 }

@@ -1,6 +1,7 @@
 #include "game/version.h"
 #include "input/input.h"
 #include "replay/replay_file.h"
+#include "wrestler/wrestler.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,29 @@ TEST(ReplayHeader, LineReadsBackAsWritten) {
     EXPECT_EQ(back.Simulation, 7);
 }
 
+// The computer's levels are written only when not classic, so a header
+// without them, older or not, plays classic.
+TEST(ReplayHeader, LevelsOtherThanClassicAreNamed) {
+    ReplayHeader h = this_game_header("demo", false, 4, true);
+    h.Left = LevelHard;
+    h.Right = LevelEasy;
+    std::string line = replay_header_line(h);
+    EXPECT_NE(line.find(" shadows=1 left=hard right=easy"), std::string::npos) << line;
+    EXPECT_EQ(line.find("opponent="), std::string::npos) << line;
+    ReplayHeader back;
+    std::string error;
+    ASSERT_TRUE(parse_replay_header(line, back, error)) << error;
+    EXPECT_EQ(back.Opponent, LevelClassic);
+    EXPECT_EQ(back.Left, LevelHard);
+    EXPECT_EQ(back.Right, LevelEasy);
+    ASSERT_TRUE(parse_replay_header("# brawlbox replay game=1 simulation=1 scene=bout "
+                                    "two-players=0 lights=4 shadows=1 opponent=easy",
+                                    back, error))
+        << error;
+    EXPECT_EQ(back.Opponent, LevelEasy);
+    EXPECT_EQ(back.Left, LevelClassic);
+}
+
 TEST(ReplayHeader, FaultsAreNamed) {
     const std::string ok = " simulation=1 scene=bout two-players=0 lights=4 shadows=1";
     struct Case {
@@ -63,6 +87,9 @@ TEST(ReplayHeader, FaultsAreNamed) {
          "header field 'lights' needs 1, 2, 4 or 12, got '3'"},
         {"# brawlbox replay game=1 simulation=1 scene=bout two-players=0 lights=4 shadows=2",
          "header field 'shadows' needs 0 or 1, got '2'"},
+        {"# brawlbox replay game=1" + ok + " opponent=tough",
+         "header field 'opponent' needs easy, classic or hard, got 'tough'"},
+        {"# brawlbox replay game=1" + ok + " left=hard left=easy", "header field 'left' given twice"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -3,6 +3,7 @@
 #include "render/renderer.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
+#include "wrestler/wrestler.h"
 
 #include <gtest/gtest.h>
 
@@ -317,4 +318,35 @@ TEST(SettingsFile, WriteFailureLeavesTheOldFile) {
     EXPECT_EQ(r.Width, 800);
     EXPECT_EQ(files_in(dir), std::vector<std::string>{"settings.ini"});
     std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// The opponent's list: saved with the other choices and preselected next
+// time; a file from before the list had it keeps classic; a bad line is refused.
+TEST_F(SettingsFixture, OpponentChoiceIsSavedAndPreselected) {
+    DisplayModeList modes = two_modes();
+    SettingsChoices chosen = {0, 2, 1, 2};
+    SettingsRecord record = record_from_choices(modes, chosen);
+    EXPECT_EQ(opponent_level(record), LevelHard);
+
+    std::string dir = temporary_directory(), path = dir + "/settings.ini", error, message;
+    ASSERT_TRUE(write_settings_file(path, record, error)) << error;
+    SettingsRecord read{};
+    ASSERT_EQ(read_settings_file(path, read, message), SettingsLoaded) << message;
+    EXPECT_EQ(initial_settings_choices(modes, &read).OpponentLine, 2);
+    std::system(("rm -rf '" + dir + "'").c_str());
+
+    EXPECT_EQ(initial_settings_choices(modes, nullptr).OpponentLine, 1);
+    const std::string old = "[settings]\nwidth = 0\nheight = 0\nbits_per_pixel = 0\n"
+                            "refresh_rate = 0\ndetail = 1\nsound = 0\n";
+    SettingsRecord r{};
+    std::string problem;
+    ASSERT_TRUE(parse_settings_text(old, r, problem)) << problem;
+    EXPECT_EQ(r.OpponentIndex, 1);
+    EXPECT_EQ(opponent_level(r), LevelClassic);
+    ASSERT_TRUE(parse_settings_text(old + "opponent = 0\n", r, problem)) << problem;
+    EXPECT_EQ(opponent_level(r), LevelEasy);
+    EXPECT_FALSE(parse_settings_text(old + "opponent = 3\n", r, problem));
+    EXPECT_EQ(problem, "line 8: opponent needs a whole number from 0 to 2");
+    SettingsRecord bad = {0, 0, 0, 0, 2, 1, 7};
+    EXPECT_EQ(initial_settings_choices(modes, &bad).OpponentLine, 1);
 }

@@ -7,6 +7,7 @@
 #include "game/game_flow.h"
 #include "game/instant_replay.h"
 #include "game/menu.h"
+#include "game/planner.h"
 #include "game/scenes.h"
 #include "game/world.h"
 #include "input/input.h"
@@ -101,6 +102,16 @@ TEST_F(TickAllocationTest, BoutTicksAllocateNothing) {
     EXPECT_EQ(allocations_over(*world, input, 1000), 0);
     EXPECT_GE(world->Bout.TickCount, 1000);
     EXPECT_GT(world->Physics.ContactCount, 0);
+}
+
+// The hard level plans in its thread's room, made before: its foreseen
+// worlds and the images it keeps in the world take nothing from the heap.
+TEST_F(TickAllocationTest, HardOpponentTicksAllocateNothing) {
+    world->DemoLevels[0] = LevelHard;
+    start_demo_bout(*world, 1);
+    EXPECT_EQ(allocations_over(*world, input, 700), 0);
+    EXPECT_EQ(world->Bout.GameState, BoutRunning);
+    EXPECT_GT(world->Planners[0].ImageBytes[PlanBase] + world->Planners[0].Stage, 0);
 }
 
 // The instant replay as the loop runs it, from R to the result screen's

@@ -12,6 +12,7 @@
 #include "game/instant_replay.h"
 #include "game/menu.h"
 #include "game/scenes.h"
+#include "game/text_queue.h"
 #include "game/world.h"
 #include "input/input.h"
 #include "input/input_devices.h"
@@ -153,6 +154,9 @@ static int run_program(int argc, char** argv) {
         ReplayHeader header = this_game_header(options.Scene.empty() ? "menu" : options.Scene,
                                                options.Scene == "bout" && options.TwoPlayers,
                                                Renderer.LightCount, Renderer.ShadowsOn != 0);
+        header.Opponent = options.Opponent;
+        header.Left = options.Left;
+        header.Right = options.Right;
         if (!start_recording(options.RecordFile, header, error)) {
             std::fprintf(stderr, "brawlbox: %s\n", error.c_str());
             close_trace(error);
@@ -162,6 +166,9 @@ static int run_program(int argc, char** argv) {
     RunOutput.PendingScreenshots = options.Screenshots;
 
     std::unique_ptr<World> world = new_world();
+    world->OpponentLevel = options.Opponent;
+    world->DemoLevels[0] = options.Left;
+    world->DemoLevels[1] = options.Right;
     if (options.Headless && network_session(options)) {
         status = run_session(*world, net_play_options(options), false, Loop.TicksRun);
         if (NetPlay.Opened) std::printf("%s\n", headless_summary(*world, Loop.TicksRun).c_str());

@@ -4,6 +4,7 @@
 #include "render/renderer.h"
 #include "replay/tokens.h"
 #include "settings/settings.h"
+#include "wrestler/control.h"
 
 #include <cctype>
 #include <cstring>
@@ -13,11 +14,12 @@ namespace bb {
 const char* const UsageText =
     "usage: brawlbox [_] [options]\n"
     "A game started for play first shows the settings window (display mode, lighting\n"
-    "detail, sound); \"PLAY GAME\" saves its choices to\n"
+    "detail, sound, opponent); \"PLAY GAME\" saves its choices to\n"
     "$XDG_CONFIG_HOME/brawlbox/settings.ini (~/.config/brawlbox/settings.ini) and the\n"
     "next start preselects them. --headless, --skip-settings, --input, --replay, --ticks\n"
     "and --screenshot skip the window and take the saved choices or the defaults. The _\n"
-    "switch and --lights, --no-shadows, --fullscreen, --window override the choices.\n"
+    "switch and --lights, --no-shadows, --fullscreen, --window, --opponent override\n"
+    "the choices.\n"
     "  _                    (first) 2 lights and no shadows\n"
     "  --headless           run without window, graphics or sound, as fast as possible\n"
     "  --ticks N            stop after N game ticks\n"
@@ -68,6 +70,12 @@ const char* const UsageText =
     "                       ticks, ticks per second\n"
     "  --jobs J             with --bouts: share the bouts among J threads (1 to 256,\n"
     "                       default 1); the tally is the same whatever J is\n"
+    "  --opponent LEVEL     the computer's level in a one-player bout: easy, classic\n"
+    "                       (the default) or hard, whatever the settings chose\n"
+    "  --left LEVEL         with --scene demo: the level of the first wrestler (the\n"
+    "                       first count of --bouts' wins): easy, classic (the default)\n"
+    "                       or hard\n"
+    "  --right LEVEL        with --scene demo: the level of the second wrestler\n"
     "  --host [PORT]        host a network game: wait for one opponent on UDP port PORT\n"
     "                       (default 28600; 0 takes a free one and says which) and play\n"
     "                       wrestler 0 in two-player bouts\n"
@@ -144,6 +152,9 @@ constexpr OptionName KnownOptions[] = {
     {"--host", false, false},
     {"--join", true, false},
     {"--input-delay", true, false},
+    {"--opponent", true, false},
+    {"--left", true, false},
+    {"--right", true, false},
 };
 
 const OptionName* find_option(const char* arg) {
@@ -160,7 +171,7 @@ constexpr const char* RunOptions[] = {
     "--trace",    "--lights",        "--no-shadows", "--fullscreen", "--screenshot",  "--stats",
     "--no-sound", "--skip-settings", "--no-vsync",   "--bouts",      "--jobs",        "--record",
     "--replay",   "--window",        "--host",       "--join",       "--input-delay",
-    "--virtual-clock",
+    "--virtual-clock", "--opponent", "--left",       "--right",
 };
 // clang-format on
 
@@ -179,7 +190,7 @@ bool check_session(const std::vector<const char*>& given, std::string& error) {
     for (const char* side : {"--host", "--join"})
         if (!refuse_together(given, side,
                              {"--scene", "--two-players", "--trace", "--bouts", "--jobs",
-                              "--replay", "--record"},
+                              "--replay", "--record", "--opponent", "--left", "--right"},
                              error))
             return false;
     if (option_given(given, "--input-delay") && !option_given(given, "--host") &&
@@ -232,6 +243,12 @@ bool check_combinations(const std::vector<const char*>& given, const Options& o,
                given, "--bouts",
                {"--ticks", "--input", "--trace", "--stats", "--record", "--replay", "--window"},
                error) &&
+           // A replay's header names the levels; the bouts of --bouts are the demo's.
+           refuse_together(given, "--opponent", {"--replay", "--bouts"}, error) &&
+           refuse_together(given, "--left", {"--replay"}, error) &&
+           refuse_together(given, "--right", {"--replay"}, error) &&
+           require_with(given, "--left", "--scene demo", o.Scene == "demo", error) &&
+           require_with(given, "--right", "--scene demo", o.Scene == "demo", error) &&
            check_session(given, error);
 }
 
@@ -388,6 +405,14 @@ ParseResult parse_command_line(int argc, const char* const* argv, Options& o, st
                 error = value_error("--input-delay needs a number of ticks from 0 to 10", value);
                 return ParseError;
             }
+        } else if (std::strcmp(a, "--opponent") == 0 || std::strcmp(a, "--left") == 0 ||
+                   std::strcmp(a, "--right") == 0) {
+            int32_t level = computer_level_from_name(value);
+            if (level < 0) {
+                error = value_error(std::string(a) + " needs easy, classic or hard", value);
+                return ParseError;
+            }
+            (a[2] == 'o' ? o.Opponent : a[2] == 'l' ? o.Left : o.Right) = level;
         } else if (std::strcmp(a, "--screenshot") == 0) {
             const char* colon = value ? std::strchr(value, ':') : nullptr;
             ScreenshotRequest shot{0, colon ? colon + 1 : ""};

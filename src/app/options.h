@@ -43,6 +43,9 @@ struct Options {
     std::string JoinHost;   // --join: the host's name or address
     int64_t Port = 28600;   // the host's UDP port
     int64_t InputDelay = 2; // ticks between a key and the tick it plays in, in a session
+    int32_t Opponent = -1;  // --opponent: the computer's level (ComputerLevel); -1 keeps the setting
+    int32_t Left = 0;       // --left, --right: the demo's levels, wrestler 0's and 1's
+    int32_t Right = 0;
 };
 
 // True for a network session (--host or --join).

@@ -56,7 +56,7 @@ void stop_sound() {
 
 // The saved choices, then the settings window for a game started for play.
 // False when the player quit there.
-bool choose_settings(const Options& options) {
+bool choose_settings(Options& options) {
     std::string path = settings_file_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
     SettingsRecord saved{};
     std::string message;
@@ -65,6 +65,9 @@ bool choose_settings(const Options& options) {
         apply_settings_record(saved);
     else
         std::fprintf(stderr, "brawlbox: %s\n", message.c_str());
+    // --opponent wins over what the settings chose.
+    bool opponent_given = options.Opponent >= 0;
+    if (!opponent_given) options.Opponent = opponent_level(have_saved ? saved : DefaultSettingsRecord);
     if (!shows_settings_window(options)) return true;
 
     SettingsRecord chosen{};
@@ -77,6 +80,7 @@ bool choose_settings(const Options& options) {
                      have_saved ? "saved" : "default");
         return true;
     case SettingsWindowPlay:
+        if (!opponent_given) options.Opponent = opponent_level(chosen);
         if (!write_settings_file(path, chosen, error))
             std::fprintf(stderr, "brawlbox: %s\n", error.c_str());
         return true;
@@ -92,6 +96,9 @@ int load_run_input(Options& options, std::string& error) {
         if (!load_replay(options.ReplayFile, header, error)) return 2;
         options.Scene = header.Scene;
         options.TwoPlayers = header.TwoPlayers;
+        options.Opponent = header.Opponent;
+        options.Left = header.Left;
+        options.Right = header.Right;
         Renderer.LightCount = header.Lights;
         Renderer.ShadowsOn = header.Shadows ? 1 : 0;
         // Every tick the file does not mark undrawn drew in the session, or
@@ -155,7 +162,7 @@ bool run_one_off(const Options& options, int& status) {
 
     if (options.Bouts > 0) {
         int jobs = static_cast<int>(options.Jobs);
-        DemoTally tally = run_demo_bouts(options.Bouts, jobs);
+        DemoTally tally = run_demo_bouts(options.Bouts, jobs, options.Left, options.Right);
         if (tally.Jobs == 0) {
             std::fprintf(stderr, "brawlbox: no memory for a world to play the bouts in\n");
             status = 1;

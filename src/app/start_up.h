@@ -11,8 +11,9 @@
 namespace bb {
 
 // The saved choices, then the settings window for a game started for play.
-// False when the player quit there.
-bool choose_settings(const Options& options);
+// False when the player quit there. Sets options.Opponent to the chosen
+// level unless --opponent gave one.
+bool choose_settings(Options& options);
 // The sound device, the effects and the menu music; without a device the
 // game plays on silent.
 void start_sound();

@@ -1,6 +1,7 @@
 #include "game/arena.h"
 
 #include "game/camera.h"
+#include "game/planner.h"
 #include "game/world.h"
 #include "physics/box.h"
 
@@ -80,6 +81,14 @@ static void start_scene(World& world, uint8_t cursor, int seed_ij = 1434) {
     }
 }
 
+void set_computer_level(World& world, int wrestler, int32_t level) {
+    Wrestler& w = world.Bout.Wrestlers[wrestler];
+    w.Level = level >= 0 && level < LevelCount ? level : LevelClassic;
+    w.LevelCommand = w.Level == LevelHard ? -1 : 0;
+    w.LevelTicks = 0;
+    reset_planner(world.Planners[wrestler]);
+}
+
 // Within +-spread, from the stream.
 static float random_spread(RandomStreamState& random, float spread) {
     return (2.0f * random_next(random) - 1.0f) * spread;
@@ -104,6 +113,7 @@ static void start_bout_seeded(World& world, int seed_ij, bool offset_marks) {
     wrestlers[0].ControlSource = 0;
     build_wrestler(world.Physics, wrestlers[1], p1, a1, 3);
     wrestlers[1].ControlSource = world.TwoPlayers ? 1 : 2;
+    if (!world.TwoPlayers) set_computer_level(world, 1, world.OpponentLevel);
     wrestlers[0].Phase = 4;
     wrestlers[1].Phase = 4;
     world.Bout.WrestlerCount = 2;
@@ -118,6 +128,7 @@ void start_demo_bout(World& world, int32_t number) {
     world.TwoPlayers = 0;
     start_bout_seeded(world, static_cast<int>(number % 31329), true);
     world.Bout.Wrestlers[0].ControlSource = 2;
+    for (int k = 0; k < 2; k++) set_computer_level(world, k, world.DemoLevels[k]);
     world.DemoMode = 1;
     world.DemoBoutNumber = number;
 }

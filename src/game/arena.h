@@ -21,6 +21,9 @@ void start_bout(World& world);
 // Bout number of the attract mode: the computer on both sides, seeded from the
 // number, which also decides where the figures stand.
 void start_demo_bout(World& world, int32_t number);
+// The computer level of one wrestler of the scene just built (ComputerLevel;
+// anything else is classic), its planner idle.
+void set_computer_level(World& world, int wrestler, int32_t level);
 // The hidden part: arena, score cubes and one computer wrestler, GameState HiddenPart.
 void start_hidden_part(World& world);
 

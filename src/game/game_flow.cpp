@@ -5,6 +5,7 @@
 #include "game/hidden_part.h"
 #include "game/input_state.h"
 #include "game/menu.h"
+#include "game/planner.h"
 #include "game/scene_fade.h"
 #include "game/scoring.h"
 #include "game/world.h"
@@ -19,18 +20,30 @@ static void continue_demo(World& world) {
     start_demo_bout(world, world.DemoBoutNumber + 1);
 }
 
-void world_step(World& world) {
+static void step_world(World& world, bool plan) {
     clear_tick_events(world);
     clear_text_queue(world.Texts);
     world.SceneColour = scene_fade(8 * world.Bout.TickCount);
+    if (plan) plan_hard_opponents(world);
     list_joint_drives(world.Physics, world.Bout);
     world.Physics.Tick = world.Bout.TickCount;
     physics_step(world.Physics);
     run_all_controllers(world.Physics, world.Bout);
 }
 
-DemoBoutResult play_demo_bout(World& world, int32_t number, int32_t max_ticks) {
+void world_step(World& world) {
+    step_world(world, true);
+}
+
+void world_step_unplanned(World& world) {
+    step_world(world, false);
+}
+
+DemoBoutResult play_demo_bout(World& world, int32_t number, int32_t max_ticks, int32_t left,
+                              int32_t right) {
     reset_world(world);
+    world.DemoLevels[0] = left;
+    world.DemoLevels[1] = right;
     start_demo_bout(world, number);
     InputStateRecord input = {};
     input.ClickX = input.ClickY = -1;
@@ -90,6 +103,8 @@ void game_tick(World& world, InputStateRecord& input, uint8_t draw) {
     if (bout.GameState == BoutWaiting && bout.Score[0] == 0 && bout.Score[1] == 0)
         queue_waiting_texts(world);
     if (bout.GameState == BoutWaiting || decided) queue_score_text(world);
+    if (bout.GameState == BoutWaiting || bout.GameState == BoutRunning || decided)
+        queue_level_text(world);
     world.FramePending = 1;
 }
 

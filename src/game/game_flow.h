@@ -19,16 +19,20 @@ void game_tick(World& world, InputStateRecord& input, uint8_t draw);
 bool draw_changes_tick(const World& world, const InputStateRecord& input);
 // One bout of the attract mode played to its decision in a world of its own
 // making: the world is reset, the bout seeded from its number, and nothing
-// but the number decides the result.
+// but the number and the two sides' computer levels decide the result.
 struct DemoBoutResult {
     int32_t Winner; // 0 or 1; -1 when max_ticks passed undecided
     int32_t Ticks;  // ticks run, from the bout's building to its decision
 };
-DemoBoutResult play_demo_bout(World& world, int32_t number, int32_t max_ticks);
+DemoBoutResult play_demo_bout(World& world, int32_t number, int32_t max_ticks,
+                              int32_t left = LevelClassic, int32_t right = LevelClassic);
 
 // The simulation of one tick after the camera: the last tick's events and
 // texts emptied, scene fade set, the physics step, then the wrestler
 // controllers.
 void world_step(World& world);
+// The same without the hard level's planning: the step of a foreseen world,
+// whose hard wrestlers play the LevelCommand they are given.
+void world_step_unplanned(World& world);
 
 } // namespace bb

@@ -58,3 +58,19 @@ void queue_score_text(World& world) {
 }
 
 } // namespace bb
+
+namespace bb {
+
+void queue_level_text(World& world) {
+    const BoutState& bout = world.Bout;
+    if (world.TwoPlayers || world.DemoMode || bout.WrestlerCount != 2 ||
+        bout.Wrestlers[1].ControlSource != 2)
+        return;
+    static const char* const Texts[LevelCount] = {"Opponent: Classic", "Opponent: Easy",
+                                                  "Opponent: Hard"};
+    int32_t level = bout.Wrestlers[1].Level;
+    draw_text(world, -0.85f, -0.5f, Texts[level >= 0 && level < LevelCount ? level : 0],
+              0xB0C0C0C0u);
+}
+
+} // namespace bb

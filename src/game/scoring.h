@@ -13,6 +13,8 @@ bool game_over(const BoutState& bout);
 void queue_result_texts(World& world);
 void queue_waiting_texts(World& world);
 void queue_score_text(World& world);
+// In a one-player bout, the computer's level ("Opponent: Hard"), at the bottom left.
+void queue_level_text(World& world);
 // The score text: player 1's points, a colon, player 0's, two digits each.
 void format_score(const BoutState& bout, char out[6]);
 

@@ -50,9 +50,10 @@ size_t span(const void* from, const void* to) {
 
 // The parts of a world a snapshot holds, in order: the head of the world up
 // to the text vertices, the text vertices in use, the head of the physics up
-// to the bodies, then each physics array as far as it is used.
-// W is World or const World.
-template <typename W, typename Visit> void visit_parts(W& world, Visit&& visit) {
+// to the bodies, each physics array as far as it is used, then (with_images)
+// the planner's images in use. W is World or const World.
+template <typename W, typename Visit>
+void visit_parts(W& world, bool with_images, Visit&& visit) {
     auto& p = world.Physics;
     visit(&world, span(&world, world.Texts.Vertices));
     visit(world.Texts.Vertices, sizeof(TextVertex) * static_cast<size_t>(world.Texts.Count));
@@ -67,12 +68,18 @@ template <typename W, typename Visit> void visit_parts(W& world, Visit&& visit) 
     visit(p.PoolFaceRef, sizeof(BodyFaceRef) * static_cast<size_t>(p.FaceRefTop));
     visit(p.PoolFace, sizeof(BodyFace) * static_cast<size_t>(p.FaceTop));
     visit(p.PoolEdge, sizeof(BodyEdge) * static_cast<size_t>(p.FaceRefTop));
+    if (!with_images) return;
+    for (int k = 0; k < 2; k++)
+        for (int i = 0; i < PlanImageCount; i++)
+            visit(world.PlanImages[k][i], static_cast<size_t>(world.Planners[k].ImageBytes[i]));
 }
 
 // Where the parts start must follow the order above, the heads must come
 // before everything a part copies by count, and nothing may follow the
 // physics but the clipper's and the solver's working room.
+static_assert(offsetof(World, Planners) < offsetof(World, Texts));
 static_assert(offsetof(World, Texts) < offsetof(World, Physics));
+static_assert(offsetof(World, Physics) < offsetof(World, PlanImages));
 static_assert(offsetof(TextQueueState, Vertices) + sizeof(TextQueueState::Vertices) ==
               sizeof(TextQueueState));
 static_assert(offsetof(PhysicsWorld, DrivenJoints) < offsetof(PhysicsWorld, Bodies));
@@ -140,29 +147,66 @@ void rebase_world(World& world, ptrdiff_t delta) {
 
 } // namespace
 
-void save_world(const World& world, WorldSnapshot& snapshot) {
+namespace {
+
+size_t image_bytes(const World& world, bool with_images) {
     size_t total = 0;
-    visit_parts(world, [&](const void*, size_t n) { total += n; });
-    snapshot.Bytes.resize(total);
-    unsigned char* out = snapshot.Bytes.data();
-    visit_parts(world, [&](const void* from, size_t n) {
+    visit_parts(world, with_images, [&](const void*, size_t n) { total += n; });
+    return total;
+}
+
+void write_image(const World& world, bool with_images, unsigned char* out) {
+    visit_parts(world, with_images, [&](const void* from, size_t n) {
         std::memcpy(out, from, n);
         out += n;
     });
+}
+
+void read_image(World& world, bool with_images, const unsigned char* in, uint64_t source) {
+    // The heads come first and carry the counts the later parts are read by.
+    visit_parts(world, with_images, [&](void* to, size_t n) {
+        std::memcpy(to, in, n);
+        in += n;
+    });
+    ptrdiff_t delta = static_cast<ptrdiff_t>(reinterpret_cast<uintptr_t>(&world) - source);
+    if (delta != 0) rebase_world(world, delta);
+}
+
+} // namespace
+
+size_t world_image_bytes(const World& world) {
+    return image_bytes(world, false);
+}
+
+void write_world_image(const World& world, unsigned char* out) {
+    write_image(world, false, out);
+}
+
+void read_world_image(World& world, const unsigned char* in, uint64_t source) {
+    read_image(world, false, in, source);
+}
+
+void save_world(const World& world, WorldSnapshot& snapshot) {
+    snapshot.Bytes.resize(image_bytes(world, true));
+    write_image(world, true, snapshot.Bytes.data());
     snapshot.Source = &world;
 }
 
 void restore_world(World& world, const WorldSnapshot& snapshot) {
     if (snapshot.Bytes.empty()) return;
-    const unsigned char* in = snapshot.Bytes.data();
-    // The heads come first and carry the counts the later parts are read by.
-    visit_parts(world, [&](void* to, size_t n) {
-        std::memcpy(to, in, n);
-        in += n;
+    read_image(world, true, snapshot.Bytes.data(), reinterpret_cast<uintptr_t>(snapshot.Source));
+}
+
+void copy_world(World& to, const World& from) {
+    if (&to == &from) return;
+    // The heads are copied first, so the counts that size the later parts
+    // are the source's on both sides.
+    const unsigned char* base = bytes_of(&from);
+    visit_parts(to, true, [&](void* part, size_t n) {
+        size_t offset = span(&to, part);
+        std::memcpy(part, base + offset, n);
     });
-    ptrdiff_t delta = reinterpret_cast<const unsigned char*>(&world) -
-                      reinterpret_cast<const unsigned char*>(snapshot.Source);
-    if (delta != 0) rebase_world(world, delta);
+    rebase_world(to, reinterpret_cast<const unsigned char*>(&to) - base);
 }
 
 namespace {
@@ -217,6 +261,23 @@ uint64_t world_hash(const World& world) {
         h.add(w.Crouch);
         h.add(w.WalkDrive);
         h.add(w.Drives);
+        h.add(w.Urge);
+        h.add(w.Level);
+        h.add(w.LevelCommand);
+        h.add(w.LevelTicks);
+    }
+    // The plan images stand in by the hash of the world each was taken from;
+    // where they lie in memory is no part of the state.
+    for (const PlannerState& s : world.Planners) {
+        h.add(s.Stage);
+        h.add(s.Candidate);
+        h.add(s.Played);
+        h.add(s.Best);
+        h.add(s.BestScore);
+        h.add(s.Plan);
+        h.add(s.PlanTick);
+        h.add(s.ImageBytes);
+        h.add(s.ImageHash);
     }
     h.add(world.View.State);
     return h.Value;

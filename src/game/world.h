@@ -15,8 +15,34 @@
 
 namespace bb {
 
+// The hard level's search, one per wrestler (game/planner.h). Everything a
+// search needs between ticks is here or in the world's plan images, so a
+// saved world goes on planning exactly as the original would.
+enum PlanImage : int { PlanBase = 0, PlanWork = 1, PlanImageCount = 2 };
+struct PlannerState {
+    int32_t Stage;     // PlanIdle, PlanForeseeing, PlanTrying or PlanDone
+    int32_t Candidate; // the plan being tried
+    int32_t Played;    // ticks played of the foresight under way
+    int32_t Best;      // the best plan tried so far; -1 for none
+    float BestScore;
+    int32_t Plan;      // the plan in force; 0 is classic's own choices
+    int32_t PlanTick;  // the tick it came into force
+    // PlanBase: the world foreseen at the next decision; PlanWork: the
+    // foresight under way, between two ticks.
+    int32_t ImageBytes[PlanImageCount];
+    uint64_t ImageSource[PlanImageCount]; // the address of the world each was taken from
+    uint64_t ImageHash[PlanImageCount];   // world_hash of that world, standing in for it
+};
+
+// Room for a plan image: a bout's world takes about 200 KB, more with debris.
+// A world too big for it is not planned for (classic's choices then).
+constexpr int PlanImageRoom = 1 << 20;
+
 struct World {
     BoutState Bout; // game state, tick, scores and the wrestlers
+    int32_t OpponentLevel;  // ComputerLevel of the computer in a one-player bout; survives scenes
+    int32_t DemoLevels[2];  // ComputerLevel of each side of the demo
+    PlannerState Planners[2]; // by wrestler
     int32_t TwoPlayers;    // 1 when wrestler 1 is played from the keyboard
     int32_t MenuPage;      // 0 main, 1 lighting, 3 documentation; survives scene changes
     int32_t BoutsStarted;  // bouts of this world that started and that were decided
@@ -37,7 +63,11 @@ struct World {
     int32_t ShadowsCue;
     Camera View;
     TextQueueState Texts; // its vertex array last: saved as far as it is used
-    PhysicsWorld Physics; // last: saved by its counts
+    PhysicsWorld Physics; // saved by its counts
+    unsigned char PlanImages[2][PlanImageCount][PlanImageRoom]; // by wrestler, saved as far as used
+    // The planner's working room, never saved: the world as it stood before
+    // a search played its foreseen ticks in the world itself.
+    unsigned char PlanScratch[PlanImageRoom];
 };
 
 // A new world, empty, as a program starts (the random stream as seeded with
@@ -65,6 +95,15 @@ void save_world(const World& world, WorldSnapshot& snapshot);
 // Restores a snapshot into any world, the one it came from or another: the
 // pointers of the copy point into its own storage.
 void restore_world(World& world, const WorldSnapshot& snapshot);
+// Makes to an exact copy of from, as a save and a restore would, in one pass.
+void copy_world(World& to, const World& from);
+
+// A world's state as bytes in room of the caller's, the form a snapshot
+// holds but without the planner's images.
+size_t world_image_bytes(const World& world);
+void write_world_image(const World& world, unsigned char* out);
+// Back from an image written from the world at source's address.
+void read_world_image(World& world, const unsigned char* in, uint64_t source);
 
 // A hash of every body's motion state and the game's state, for comparing
 // worlds: equal worlds hash equal.

@@ -18,7 +18,7 @@ constexpr int ClientWidth = 600, ClientHeight = 300;
 // The background colour 0xD0C0C0 as blue, green, red bytes: red and green 0xC0, blue 0xD0.
 constexpr float Background[3] = {0xC0 / 255.0f, 0xC0 / 255.0f, 0xD0 / 255.0f};
 
-enum ListId { ModeListId, DetailListId, SoundListId, ListCount };
+enum ListId { ModeListId, DetailListId, SoundListId, OpponentListId, ListCount };
 
 struct SettingsWindowState {
     DisplayModeList Modes;
@@ -34,17 +34,22 @@ struct SettingsWindowState {
 int* selected_line(SettingsWindowState& s, int list) {
     return list == ModeListId     ? &s.Choices.ModeLine
            : list == DetailListId ? &s.Choices.DetailLine
-                                  : &s.Choices.SoundLine;
+           : list == SoundListId  ? &s.Choices.SoundLine
+                                  : &s.Choices.OpponentLine;
 }
 
 int line_count(const SettingsWindowState& s, int list) {
-    return list == ModeListId ? s.Modes.Count + 1 : list == DetailListId ? DetailCount : 2;
+    return list == ModeListId     ? s.Modes.Count + 1
+           : list == DetailListId ? DetailCount
+           : list == SoundListId  ? 2
+                                  : OpponentCount;
 }
 
 const char* line_label(const SettingsWindowState& s, int list, int line) {
     return list == ModeListId     ? s.ModeLabels[line]
            : list == DetailListId ? DetailLabels[line]
-                                  : SoundLabels[line];
+           : list == SoundListId  ? SoundLabels[line]
+                                  : OpponentLabels[line];
 }
 
 void finish(SettingsWindowState& s, SettingsWindowResult result, bool apply) {
@@ -136,6 +141,7 @@ void draw_window(SettingsWindowState& s) {
     draw_list(s, ModeListId, "##modes", 400, 10, 180, 280);
     draw_list(s, DetailListId, "##detail", 10, 30, 380, 120);
     draw_list(s, SoundListId, "##sound", 10, 190, 180, 60);
+    draw_list(s, OpponentListId, "##opponent", 200, 190, 190, 60);
     s.ScrollToSelection = false;
     ImGui::SetCursorPos({60, 260});
     if (ImGui::Button("PLAY GAME", {120, 20})) finish(s, SettingsWindowPlay, true);

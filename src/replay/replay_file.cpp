@@ -3,6 +3,7 @@
 #include "game/version.h"
 #include "input/input.h"
 #include "replay/tokens.h"
+#include "wrestler/control.h"
 
 #include <cmath>
 #include <cstdio>
@@ -103,6 +104,12 @@ bool parse_flag(std::string_view t, bool& out) {
     return true;
 }
 
+// " key=level", or nothing for classic.
+std::string level_field(const char* key, int32_t level) {
+    if (level == LevelClassic) return "";
+    return std::string(" ") + key + "=" + computer_level_name(level);
+}
+
 } // namespace
 
 ReplayHeader this_game_header(const std::string& scene, bool two_players, int32_t lights,
@@ -121,7 +128,8 @@ std::string replay_header_line(const ReplayHeader& h) {
     return std::string(HeaderStart) + " game=" + h.Game +
            " simulation=" + std::to_string(h.Simulation) + " scene=" + h.Scene +
            " two-players=" + (h.TwoPlayers ? "1" : "0") + " lights=" + std::to_string(h.Lights) +
-           " shadows=" + (h.Shadows ? "1" : "0");
+           " shadows=" + (h.Shadows ? "1" : "0") + level_field("opponent", h.Opponent) +
+           level_field("left", h.Left) + level_field("right", h.Right);
 }
 
 bool parse_replay_header(std::string_view line, ReplayHeader& h, std::string& error) {
@@ -133,10 +141,10 @@ bool parse_replay_header(std::string_view line, ReplayHeader& h, std::string& er
         return false;
     }
     line.remove_prefix(HeaderStart.size());
-    // The fields in their order; each once.
-    static const char* const Fields[] = {"game",        "simulation", "scene",
-                                         "two-players", "lights",     "shadows"};
-    constexpr int FieldCount = 6;
+    // The fields in their order; each once. The levels may be left out.
+    static const char* const Fields[] = {"game",    "simulation", "scene",    "two-players", "lights",
+                                         "shadows", "opponent",   "left",     "right"};
+    constexpr int FieldCount = 9, RequiredCount = 6;
     std::string_view values[FieldCount];
     bool seen[FieldCount] = {};
     std::string fault;
@@ -167,7 +175,7 @@ bool parse_replay_header(std::string_view line, ReplayHeader& h, std::string& er
     if (seen[1] && parse_digits(values[1], 10, 0, INT32_MAX, simulation))
         h.Simulation = static_cast<int32_t>(simulation);
     if (fault.empty())
-        for (int f = 0; f < FieldCount && fault.empty(); f++)
+        for (int f = 0; f < RequiredCount && fault.empty(); f++)
             if (!seen[f]) fault = std::string("the header has no '") + Fields[f] + "' field";
     if (!fault.empty()) {
         error = fault;
@@ -192,6 +200,13 @@ bool parse_replay_header(std::string_view line, ReplayHeader& h, std::string& er
         return refuse(4, "1, 2, 4 or 12");
     h.Lights = static_cast<int32_t>(lights);
     if (!parse_flag(values[5], h.Shadows)) return refuse(5, "0 or 1");
+    int32_t* levels[3] = {&h.Opponent, &h.Left, &h.Right};
+    for (int f = 6; f < FieldCount; f++) {
+        if (!seen[f]) continue;
+        std::string value(values[f]);
+        *levels[f - 6] = computer_level_from_name(value.c_str());
+        if (*levels[f - 6] < 0) return refuse(f, "easy, classic or hard");
+    }
     return true;
 }
 

@@ -43,6 +43,12 @@ struct ReplayHeader {
     bool TwoPlayers = false; // both wrestlers on the keyboard (a bout scene)
     int32_t Lights = 4;      // 1, 2, 4 or 12
     bool Shadows = true;
+    // The computer's levels (ComputerLevel): of a one-player bout, and of the
+    // demo's two sides. Written only when not classic ("opponent=hard",
+    // "left=easy", "right=hard"), so files without them are classic.
+    int32_t Opponent = 0;
+    int32_t Left = 0;
+    int32_t Right = 0;
 };
 
 // The header of a session of this game: its versions and the choices given.

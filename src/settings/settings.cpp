@@ -2,6 +2,7 @@
 
 #include "audio/audio_state.h"
 #include "render/renderer.h"
+#include "wrestler/wrestler.h"
 
 #include <cstdio>
 
@@ -10,6 +11,10 @@ namespace bb {
 const char* const DetailLabels[DetailCount] = {"No Shadow", "2  Lights", "4  Lights", "12 Lights"};
 const char* const SoundLabels[2] = {"SOUND OFF", "SOUND ON"};
 const char* const WindowedModeLabel = "WINDOWED MODE ***";
+// From the weakest to the strongest.
+const char* const OpponentLabels[OpponentCount] = {"EASY OPPONENT", "CLASSIC OPPONENT",
+                                                   "HARD OPPONENT"};
+static const int32_t OpponentLineLevels[OpponentCount] = {LevelEasy, LevelClassic, LevelHard};
 
 static const int32_t DetailLightCounts[DetailCount] = {1, 2, 4, 12};
 
@@ -32,7 +37,7 @@ void format_display_mode(const DisplayMode& mode, char* out, int size) {
 SettingsChoices initial_settings_choices(const DisplayModeList& modes,
                                          const SettingsRecord* saved) {
     const SettingsRecord& r = saved ? *saved : DefaultSettingsRecord;
-    SettingsChoices c = {modes.Count, r.DetailIndex, r.SoundIndex};
+    SettingsChoices c = {modes.Count, r.DetailIndex, r.SoundIndex, r.OpponentIndex};
     if (saved && saved->Width == 0 && saved->Height == 0) {
         c.ModeLine = 0;
     } else if (saved) {
@@ -43,6 +48,8 @@ SettingsChoices initial_settings_choices(const DisplayModeList& modes,
     if (c.DetailLine < 0 || c.DetailLine >= DetailCount)
         c.DetailLine = DefaultSettingsRecord.DetailIndex;
     if (c.SoundLine < 0 || c.SoundLine > 1) c.SoundLine = DefaultSettingsRecord.SoundIndex;
+    if (c.OpponentLine < 0 || c.OpponentLine >= OpponentCount)
+        c.OpponentLine = DefaultSettingsRecord.OpponentIndex;
     return c;
 }
 
@@ -59,6 +66,7 @@ SettingsRecord record_from_choices(const DisplayModeList& modes, const SettingsC
     }
     if (c.DetailLine >= 0 && c.DetailLine < DetailCount) r.DetailIndex = c.DetailLine;
     if (c.SoundLine == 0 || c.SoundLine == 1) r.SoundIndex = c.SoundLine;
+    if (c.OpponentLine >= 0 && c.OpponentLine < OpponentCount) r.OpponentIndex = c.OpponentLine;
     return r;
 }
 
@@ -72,6 +80,13 @@ void apply_settings_record(const SettingsRecord& r) {
     Renderer.LightCount = DetailLightCounts[detail];
     Renderer.ShadowsOn = detail != 0 ? 1 : 0;
     Audio.SoundOn = r.SoundIndex != 0 ? 1 : 0;
+}
+
+int32_t opponent_level(const SettingsRecord& r) {
+    int line = r.OpponentIndex >= 0 && r.OpponentIndex < OpponentCount
+                   ? r.OpponentIndex
+                   : DefaultSettingsRecord.OpponentIndex;
+    return OpponentLineLevels[line];
 }
 
 } // namespace bb

@@ -18,15 +18,17 @@ struct Field {
     const char* Key;
     int32_t SettingsRecord::*Member;
     int32_t Lo, Hi;
+    bool Optional; // files written before it came keep its default
 };
 
 const Field Fields[] = {
-    {"width", &SettingsRecord::Width, 0, 65535},
-    {"height", &SettingsRecord::Height, 0, 65535},
-    {"bits_per_pixel", &SettingsRecord::BitsPerPixel, 0, 64},
-    {"refresh_rate", &SettingsRecord::RefreshRate, 0, 1000},
-    {"detail", &SettingsRecord::DetailIndex, 0, DetailCount - 1},
-    {"sound", &SettingsRecord::SoundIndex, 0, 1},
+    {"width", &SettingsRecord::Width, 0, 65535, false},
+    {"height", &SettingsRecord::Height, 0, 65535, false},
+    {"bits_per_pixel", &SettingsRecord::BitsPerPixel, 0, 64, false},
+    {"refresh_rate", &SettingsRecord::RefreshRate, 0, 1000, false},
+    {"detail", &SettingsRecord::DetailIndex, 0, DetailCount - 1, false},
+    {"sound", &SettingsRecord::SoundIndex, 0, 1, false},
+    {"opponent", &SettingsRecord::OpponentIndex, 0, OpponentCount - 1, true},
 };
 constexpr int FieldCount = sizeof Fields / sizeof Fields[0];
 
@@ -116,7 +118,7 @@ bool parse_settings_text(const std::string& text, SettingsRecord& record, std::s
         seen[i] = true;
     }
     for (int i = 0; i < FieldCount; i++)
-        if (!seen[i]) {
+        if (!seen[i] && !Fields[i].Optional) {
             problem = std::string("no ") + Fields[i].Key;
             return false;
         }

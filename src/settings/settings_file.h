@@ -14,8 +14,8 @@ std::string settings_file_path(const char* xdg_config_home, const char* home);
 
 // The file's text: a [settings] section with one "key = number" line per field.
 std::string format_settings_text(const SettingsRecord& record);
-// Strict: every field once, in range, nothing else but blank lines and
-// comments. False with the first problem (and its line) in problem.
+// Strict: every field once (but opponent, which older files lack: then the
+// default), in range, nothing else but blank lines and comments. False with the first problem (and its line) in problem.
 bool parse_settings_text(const std::string& text, SettingsRecord& record, std::string& problem);
 
 enum SettingsFileResult { SettingsLoaded, SettingsMissing, SettingsUnusable };

@@ -56,6 +56,12 @@ void flinch(PhysicsWorld& world, Wrestler& w);
 void phase_layer(Wrestler& w, Wrestler& o, ControlValues& c);
 void arm_layer(Wrestler& w, Wrestler& o, ControlValues& c);
 int computer_commands(Wrestler& w, Wrestler& o, ControlValues& c);
+// The easy level: classic's choices, looked at less often, with weaker walking
+// and rarer pushes; it waits for its opponent's hand before it starts.
+int easy_commands(Wrestler& w, Wrestler& o, ControlValues& c);
+// The hard level: while the bout runs, the command its planner left in
+// LevelCommand (a negative one: classic's own choice); otherwise classic's.
+int planned_commands(Wrestler& w, Wrestler& o, ControlValues& c);
 void gait_stand(Wrestler& w, ControlValues& c);
 void gait_push_off(Wrestler& w, ControlValues& c);
 void gait_swing(Wrestler& w, ControlValues& c);
@@ -63,6 +69,11 @@ void gait_limp(Wrestler& w, ControlValues& c);
 void gait_get_up(Wrestler& w, ControlValues& c);
 void gait_roll_over(Wrestler& w, ControlValues& c);
 void synthesise_pose(Wrestler& w, Wrestler& o, ControlValues& c);
+
+// "classic", "easy", "hard"; anything out of range is classic.
+const char* computer_level_name(int32_t level);
+// The level of a name, or -1 for none.
+int32_t computer_level_from_name(const char* name);
 
 // -cos of the angle between sides a and b of a triangle with third side c:
 // 1 when stretched (a + b <= c), -1 when folded (a + c < b), within [-1, 1].

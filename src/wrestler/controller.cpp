@@ -39,7 +39,9 @@ int command_word(Wrestler& w, Wrestler& o, ControlValues& c) {
         command = c.Bout->KeyCommands[w.ControlSource];
         break;
     case 2:
-        command = computer_commands(w, o, c);
+        command = w.Level == LevelEasy   ? easy_commands(w, o, c)
+                  : w.Level == LevelHard ? planned_commands(w, o, c)
+                                         : computer_commands(w, o, c);
         break;
     default:
         break;

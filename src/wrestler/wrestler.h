@@ -50,6 +50,18 @@ struct Wrestler {
     JointDrive RestDrives[FigureJointCount]; // the rest pose, never written after construction
     int32_t ControlSource;                   // 0 key set A, 1 key set B, 2 computer
     int32_t Urge;                            // the computer's push counter
+    int32_t Level;          // the computer's level (ComputerLevel), with ControlSource 2
+    int32_t LevelCommand;   // easy: the command it holds; hard: this tick's planned command
+    int32_t LevelTicks;     // easy: ticks until it looks again
+};
+
+// How a computer wrestler chooses its commands. Classic is the zero value, so
+// every wrestler built without a choice plays as it always has.
+enum ComputerLevel : int32_t {
+    LevelClassic = 0, // the few geometric tests of computer_commands
+    LevelEasy = 1,    // slower, weaker and rarer than classic; waits for the player to start
+    LevelHard = 2,    // plays the command its planner (game/planner.h) chose for this tick
+    LevelCount = 3,
 };
 
 // The game's states; the controllers and the referee read and change them.

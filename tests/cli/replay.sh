@@ -36,6 +36,13 @@ grep -qx '# brawlbox replay game=[^ ]* simulation=[0-9]* scene=bout two-players=
   "$dir/header_choices.rec" || fail "header: $(head -n 1 "$dir/header_choices.rec")"
 grep -qx '1500 end' "$dir/header_choices.rec" || fail "no end line: $(tail -n 1 "$dir/header_choices.rec")"
 
+# A bout against the hard level: the header names the level (and only a level
+# other than classic), and the replay's planner chooses as the session's did.
+record_and_replay against_hard --scene bout --opponent hard --ticks 1500 --input "$data/bout_push.txt"
+grep -qx '# brawlbox replay game=[^ ]* simulation=[0-9]* scene=bout two-players=0 lights=4 shadows=1 opponent=hard' \
+  "$dir/against_hard.rec" || fail "hard header: $(head -n 1 "$dir/against_hard.rec")"
+grep -q '"game_state":2' "$dir/against_hard.out" || fail "against_hard: the bout was not decided"
+
 # Ticks a slow window ran undrawn on the result screen: the recording marks
 # them, and only them, and the replay runs them undrawn. Without the marks it
 # would go on to the next bout three ticks early.
@@ -58,3 +65,4 @@ cmp <(untimed "$dir/r.jsonl") <(untimed "$dir/n.jsonl") || fail "instant replay:
 a=$(world_hash "$dir/r.out") b=$(world_hash "$dir/n.out")
 [ -n "$a" ] && [ "$a" = "$b" ] || fail "instant replay: world hash $a, without it $b"
 echo "instant replay: 310 ticks, then $live live ticks as without it, world $a"
+

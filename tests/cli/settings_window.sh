@@ -2,8 +2,8 @@
 # settings_window.sh CASE BRAWLBOX SEND_CLOSE: the settings window shown before
 # the game, used as a person would, with xdotool on a virtual display.
 #   play_click     the defaults, "PLAY GAME" clicked: the game has 4 lights
-#   keys_kept      "12 Lights" and "SOUND OFF" by keys, Enter; the next start
-#                  shows them preselected
+#   keys_kept      "12 Lights", "SOUND OFF" and "HARD OPPONENT" by keys, Enter;
+#                  the next start shows them preselected
 #   quit_and_close "QUIT" clicked, and the close box: status 0, nothing saved
 set -u
 case_name=$1; bin=$2; send_close=$3
@@ -88,9 +88,10 @@ play_and_quit_from_the_menu() { # expected light count
   grep -q "\"light_count\":$1," "$dir/trace.jsonl" || fail "the game did not run with $1 lights"
 }
 
-expect_saved() { # detail sound
-  grep -qx "detail = $1" "$settings" && grep -qx "sound = $2" "$settings" ||
-    fail "saved settings are not detail $1, sound $2: $(cat "$settings" 2>&1)"
+expect_saved() { # detail sound [opponent]
+  grep -qx "detail = $1" "$settings" && grep -qx "sound = $2" "$settings" &&
+    grep -qx "opponent = ${3:-1}" "$settings" ||
+    fail "saved settings are not detail $1, sound $2, opponent ${3:-1}: $(cat "$settings" 2>&1)"
 }
 
 case $case_name in
@@ -107,16 +108,17 @@ keys_kept)
   start_game
   xdotool mousemove --window "$settings_id" 300 200
   # From the mode list: Tab to the detail list, Down to "12 Lights", Tab to
-  # the sound list, Up to "SOUND OFF", Enter plays.
-  xdotool key --delay 100 Tab Down Tab Up Return
+  # the sound list, Up to "SOUND OFF", Tab to the opponent list, Down to
+  # "HARD OPPONENT", Enter plays.
+  xdotool key --delay 100 Tab Down Tab Up Tab Down Return
   play_and_quit_from_the_menu 12
-  expect_saved 3 0
+  expect_saved 3 0 2
   rm -f "$dir/trace.jsonl"
   start_game
   xdotool mousemove --window "$settings_id" 300 200
   xdotool key Return
   play_and_quit_from_the_menu 12
-  expect_saved 3 0
+  expect_saved 3 0 2
   ;;
 quit_and_close)
   start_game
