@@ -10,7 +10,7 @@ FUZZ_RUNS ?= 1000000
 # a socket or the sound driver rather than computing.
 TEST_JOBS ?= $(shell echo $$(( $$(nproc) * 2 )))
 
-.PHONY: all deps configure build run install package test test-alone test-arm64 sanitize tsan bench fuzz fuzz-build clean
+.PHONY: all deps configure build run install package test test-slow test-alone test-arm64 sanitize tsan bench fuzz fuzz-build clean
 
 all: build
 
@@ -45,6 +45,12 @@ test: build
 # the arm64 one: the x86-64 hashes on another processor.
 test-arm64: build
 	BUILD_DIR=$(BUILD_DIR) scripts/test-arm64
+
+# The slow tier: tests that play for minutes or on the wall clock (the
+# newcomers' plans against easy, a session through a bad link). CI runs it;
+# run it after changing the opponents or the network session.
+test-slow: build
+	ctest --test-dir $(BUILD_DIR) -C Slow -L slow --output-on-failure -j$(TEST_JOBS)
 
 # Every test binary in three random orders, and every test case alone.
 test-alone: build
