@@ -186,8 +186,9 @@ int main(int argc, char** argv) {
             // Every float, or a sample spread over the bit patterns by an odd step.
             uint64_t n = all ? (1ull << 32) : sample;
             uint64_t step = all ? 1 : ((1ull << 32) / n) | 1;
+            // n and step end with this block, before the threads are joined.
             for (int t = 0; t < threads; t++)
-                pool.emplace_back([&, t] {
+                pool.emplace_back([&, t, n, step] {
                     for (uint64_t i = t; i < n; i += threads) {
                         uint32_t u = static_cast<uint32_t>(i * step);
                         check_one(from_bits(u), 0.0f, which, i, c);
