@@ -193,6 +193,7 @@ int main(int argc, char** argv) {
                         uint32_t u = static_cast<uint32_t>(i * step);
                         check_one(from_bits(u), 0.0f, which, i, c);
                     }
+                    mpfr_free_cache(); // this thread's constants (pi and the like)
                 });
         } else {
             // Special and hard pairs: zeros, infinities, NaNs, the extremes,
@@ -217,6 +218,7 @@ int main(int argc, char** argv) {
                         if (i % 3 == 1) x = y * (1.0f + static_cast<float>(r >> 40) * 0x1p-25f);
                         check_one(y, x, which, i, c);
                     }
+                    mpfr_free_cache();
                 });
         }
         for (std::thread& t : pool) t.join();
