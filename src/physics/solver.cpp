@@ -129,54 +129,64 @@ static inline void side_impulse(SideMotion& m, const F4* r, const F4* j) {
 // A lane whose group has ended goes on with a copy of another lane's contact:
 // its bodies were stored when their last contact was solved, and what it does
 // after that is never read.
-static void solve_step(ContactStep& s, SideMotion& a, SideMotion& b, int pass) {
-    F4 ra[3], rb[3], impulse[3], d[3];
-    for (int i = 0; i < 3; i++) {
-        ra[i] = load(s.OffsetA[i]);
-        rb[i] = load(s.OffsetB[i]);
-        impulse[i] = load(s.Impulse[i]);
-    }
-    if (pass == 0) {
-        for (int i = 0; i < 3; i++) d[i] = impulse[i];
-    } else {
-        F4 ua[3], ub[3], u[3], n[3], normal[3], t[3];
-        side_velocity(a, ra, ua);
-        side_velocity(b, rb, ub);
-        for (int i = 0; i < 3; i++) {
-            u[i] = ua[i] - ub[i];
-            normal[i] = load(s.Normal[i]);
-        }
-        for (int r = 0; r < 3; r++) {
-            F4 ku = (load(s.K[3 * r]) * u[0] + load(s.K[3 * r + 1]) * u[1]) +
-                    load(s.K[3 * r + 2]) * u[2];
-            n[r] = ku + impulse[r];
-        }
-        F4 g = (n[0] * normal[0] + n[1] * normal[1]) + n[2] * normal[2];
-        for (int i = 0; i < 3; i++) t[i] = n[i] - normal[i] * g;
-        F4 t2 = (t[0] * t[0] + t[1] * t[1]) + t[2] * t[2];
-        // g < 0: separating, the impulse goes back to zero. |T|^2 >
-        // FrictionSquared g^2: T scaled to Friction g; the square root and
-        // division are made only when a lane with a contact needs them.
-        F4 holds = cmp_nlt(g, zero());
-        F4 slides = (holds & cmp_neq(t2, zero())) & cmp_gt(t2, splat(FrictionSquared) * (g * g));
-        if (sign_mask(slides & load_bits(s.Active))) {
-            F4 scale = (splat(Friction) * g) / sqrt(t2);
-            for (int i = 0; i < 3; i++) t[i] = select(slides, t[i] * scale, t[i]);
-        }
-        for (int i = 0; i < 3; i++) {
-            F4 next = holds & (t[i] + normal[i] * g);
-            d[i] = next - impulse[i];
-            store(s.Impulse[i], next);
-        }
-    }
+// The impulse d at both sides of the lanes: -d on A, d on B.
+[[gnu::always_inline]] static inline void apply_step(SideMotion& a, SideMotion& b, const F4* ra,
+                                                     const F4* rb, const F4* d) {
     F4 minus_d[3];
     for (int i = 0; i < 3; i++) minus_d[i] = negate(d[i]);
     side_impulse(a, ra, minus_d);
     side_impulse(b, rb, d);
 }
 
-static void end_lanes(PhysicsWorld& world, const ContactChunk& chunk, int k, const SideMotion& a,
-                      const SideMotion& b) {
+static void solve_step(ContactStep& s, SideMotion& a, SideMotion& b, int pass) {
+    F4 ra[3], rb[3], impulse[3];
+    for (int i = 0; i < 3; i++) {
+        ra[i] = load(s.OffsetA[i]);
+        rb[i] = load(s.OffsetB[i]);
+        impulse[i] = load(s.Impulse[i]);
+    }
+    // Each path applies its own impulse: one array filled on two paths kept
+    // the compiler from holding the lanes in registers.
+    if (pass == 0) {
+        apply_step(a, b, ra, rb, impulse);
+        return;
+    }
+    F4 ua[3], ub[3], u[3], n[3], normal[3], t[3], d[3];
+    side_velocity(a, ra, ua);
+    side_velocity(b, rb, ub);
+    for (int i = 0; i < 3; i++) {
+        u[i] = ua[i] - ub[i];
+        normal[i] = load(s.Normal[i]);
+    }
+    for (int r = 0; r < 3; r++) {
+        F4 ku = (load(s.K[3 * r]) * u[0] + load(s.K[3 * r + 1]) * u[1]) +
+                load(s.K[3 * r + 2]) * u[2];
+        n[r] = ku + impulse[r];
+    }
+    F4 g = (n[0] * normal[0] + n[1] * normal[1]) + n[2] * normal[2];
+    for (int i = 0; i < 3; i++) t[i] = n[i] - normal[i] * g;
+    F4 t2 = (t[0] * t[0] + t[1] * t[1]) + t[2] * t[2];
+    // g < 0: separating, the impulse goes back to zero. |T|^2 >
+    // FrictionSquared g^2: T scaled to Friction g; the square root and
+    // division are made only when a lane with a contact needs them.
+    F4 holds = cmp_nlt(g, zero());
+    F4 slides = (holds & cmp_neq(t2, zero())) & cmp_gt(t2, splat(FrictionSquared) * (g * g));
+    if (sign_mask(slides & load_bits(s.Active))) {
+        F4 scale = (splat(Friction) * g) / sqrt(t2);
+        for (int i = 0; i < 3; i++) t[i] = select(slides, t[i] * scale, t[i]);
+    }
+    for (int i = 0; i < 3; i++) {
+        F4 next = holds & (t[i] + normal[i] * g);
+        d[i] = next - impulse[i];
+        store(s.Impulse[i], next);
+    }
+    apply_step(a, b, ra, rb, d);
+}
+
+// Inlined by hand: left to the compiler, it became a call in each pair of chunks.
+[[gnu::always_inline]] static inline void end_lanes(PhysicsWorld& world, const ContactChunk& chunk,
+                                                    int k, const SideMotion& a,
+                                                    const SideMotion& b) {
     // Lanes whose group's count is k + 1; an unused lane's count, 0, never is.
     int ended = equal_lanes16(chunk.Counts, static_cast<int16_t>(k + 1));
     if (ended) {
