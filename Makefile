@@ -88,8 +88,7 @@ FUZZERS = module_fuzz effect_fuzz input_script_fuzz options_fuzz texgen_fuzz net
   net_session_fuzz
 # A texture command works on whole layers: fewer inputs, each slower.
 texgen_fuzz_RUNS ?= 100000
-# Two sessions play up to 12 ticks of a bout an input, under the sanitizers:
-# a few a second.
+# Two sessions play up to 12 ticks of a bout an input: a few hundred a second.
 net_session_fuzz_RUNS ?= 10000
 
 fuzz: $(addprefix fuzz-,$(FUZZERS))
