@@ -37,6 +37,10 @@ scale_script() { # in out
     { print }' "$1" > "$2"
 }
 
+# The lighting is not what this checks: one light without shadows draws the
+# window's frames several times faster on a software renderer.
+light=(--lights 1 --no-shadows)
+
 # name ticks pattern (the patterns of the headless menu tests)
 cases=(
   "menu_single 600 game_state.:0,.*texts.:..Controls:.n DOWN.*00:00"
@@ -49,11 +53,11 @@ cases=(
 for c in "${cases[@]}"; do
   read -r name ticks pattern <<< "$c"
   scale_script "$data/$name.txt" "$dir/$name.txt"
-  summary=$("$bin" --headless --window "${width}x$height" --ticks "$ticks" \
+  summary=$("$bin" --headless "${light[@]}" --window "${width}x$height" --ticks "$ticks" \
     --input "$dir/$name.txt" --trace "$dir/$name.headless.jsonl" 2>/dev/null)
   echo "$summary" | grep -Eq -- "$pattern" ||
     fail "$name at ${width}x$height chose otherwise: $(grep click "$dir/$name.txt") gave $summary"
-  bash "$(dirname "$0")/under_xvfb.sh" "$bin" --virtual-clock --window "${width}x$height" \
+  bash "$(dirname "$0")/under_xvfb.sh" "$bin" --virtual-clock "${light[@]}" --window "${width}x$height" \
     --ticks "$ticks" --no-sound --input "$dir/$name.txt" --trace "$dir/$name.window.jsonl" 2>"$dir/err.txt" ||
     fail "$name: the windowed run failed: $(cat "$dir/err.txt")"
   cmp -s "$dir/$name.headless.jsonl" "$dir/$name.window.jsonl" ||

@@ -3,7 +3,8 @@
 # its result, its instant replay on R (a screenshot shows "Replay"), then the
 # result screen run fast with 9 held, where ticks run undrawn. The recording
 # replays headless and on screen to the same trace. Both windows run on the
-# virtual clock.
+# virtual clock, lit by one light without shadows: the lighting is not what
+# this checks, and it draws faster.
 set -u
 bin=$1 script=$2
 dir=$(mktemp -d)
@@ -20,7 +21,7 @@ green_pixels() {
     -delete 0-2 -compose multiply -composite -format '%[fx:int(mean*w*h+0.5)]' info:
 }
 
-bash "$xvfb" "$bin" --virtual-clock --ticks 1700 --input "$script" --record "$dir/w.rec" --trace "$dir/w.jsonl" \
+bash "$xvfb" "$bin" --virtual-clock --lights 1 --no-shadows --ticks 1700 --input "$script" --record "$dir/w.rec" --trace "$dir/w.jsonl" \
   --screenshot 1099:"$dir/result.png" --screenshot 1250:"$dir/replay.png" 2>/dev/null \
   || fail "the session in the window failed"
 for f in result replay; do [ -s "$dir/$f.png" ] || fail "no screenshot $f.png"; done
