@@ -39,6 +39,8 @@ struct InstantReplayTest : ::testing::Test {
         clear_input_script();
         Loop.TicksRun = 0;
         Loop.TickLimit = -1;
+        Loop.Paused = false;
+        Loop.TicksPaused = 0;
         start_named_scene(world, Input.State, "bout", false);
         instant_replay_init(world);
     }
@@ -47,6 +49,7 @@ struct InstantReplayTest : ::testing::Test {
         clear_input_script();
         input_reset();
         Loop.TicksRun = 0;
+        Loop.TicksPaused = 0;
     }
     // Plays the scene's bout with Down held from the first tick to its result.
     void play_to_result(const std::string& more_script = "") {
@@ -133,6 +136,35 @@ TEST_F(InstantReplayTest, BoutAgainstHardPlaysAgainAlike) {
     again->View = live->View; // the replay's camera orbits
     EXPECT_EQ(again->Bout.GameState, BoutDecided);
     EXPECT_EQ(world_hash(*again), world_hash(*live));
+}
+
+// A pause in the bout is no part of its replay: the replay reaches the
+// decision in the very world the bout was decided in, without pausing.
+TEST_F(InstantReplayTest, BoutPausedPlaysAgainWithoutThePause) {
+    // Keys held and let go during the pause act when it ends.
+    play_to_result("500 down p\n501 up p\n600 down left\n700 down p\n701 up p\n750 up left\n");
+    ASSERT_LT(started, 500) << "the pause falls in the bout";
+    ASSERT_EQ(Loop.TicksPaused, 200);
+    std::unique_ptr<World> live = new_world();
+    copy_world(*live, world);
+    press(ScanR);
+    int64_t replayed = 0;
+    while (replayed < decided - started - 200) {
+        run_tick(world, 1);
+        ASSERT_TRUE(instant_replay_playing());
+        replayed++;
+    }
+    std::unique_ptr<World> again = new_world();
+    copy_world(*again, world);
+    again->View = live->View;
+    EXPECT_EQ(again->Bout.GameState, BoutDecided);
+    EXPECT_EQ(world_hash(*again), world_hash(*live));
+    for (;;) {
+        run_tick(world, 1);
+        if (!instant_replay_playing()) break;
+        replayed++;
+    }
+    EXPECT_EQ(replayed, decided - started - 200 + InstantReplayTail);
 }
 
 // Escape and Space end a replay and do nothing more; R starts it again.

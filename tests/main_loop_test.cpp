@@ -3,6 +3,7 @@
 #include "audio/music_control.h"
 #include "audio/sound_effects.h"
 #include "game/game_flow.h"
+#include "game/scenes.h"
 #include "game/world.h"
 #include "input/input.h"
 #include "input/input_devices.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -25,12 +27,20 @@ struct LoopFixture : ::testing::Test {
         Loop.LastTick = 0;
         Loop.TicksRun = 0;
         Loop.TickLimit = -1;
+        Loop.Paused = false;
+        Loop.TicksPaused = 0;
         input_reset();
     }
     void TearDown() override {
         input_reset();
         Loop.TickLimit = -1;
         Loop.TicksRun = 0;
+        Loop.Paused = false;
+        Loop.TicksPaused = 0;
+    }
+    void press(int code) {
+        input_key_down(code);
+        input_key_up(code);
     }
 };
 
@@ -207,4 +217,59 @@ TEST_F(LoopFixture, VsyncAtSixtyHertzKeepsOneHundredTicksASecond) {
     EXPECT_NEAR(ticks, 1000, 2);
     EXPECT_NEAR(frames, 600, 2);
     EXPECT_EQ(Loop.TicksDropped, dropped_before);
+}
+
+// P: the loop's ticks go on and the world stands still, "Paused" over its
+// texts once per frame; P again and the world goes on as if nothing happened.
+TEST_F(LoopFixture, PauseHoldsTheWorldAndGoesOnAsIfNothingHappened) {
+    std::unique_ptr<World> alone = new_world();
+    start_named_scene(*alone, Input.State, "bout", false);
+    for (int i = 0; i < 301; i++) game_tick(*alone, Input.State, 1);
+
+    start_named_scene(world, Input.State, "bout", false);
+    for (int i = 0; i < 300; i++) run_tick(world, 1);
+    press(ScanP);
+    uint64_t held = world_hash(world);
+    for (int i = 0; i < 50; i++) {
+        world.FramePending = 0;
+        run_tick(world, 1);
+        ASSERT_TRUE(Loop.Paused);
+        ASSERT_EQ(world_hash(world), held) << "paused tick " << i;
+        EXPECT_EQ(world.FramePending, 1) << "a paused drawing tick still shows its frame";
+        queue_pause_text(world);
+    }
+    int shown = 0;
+    const QueuedTextLog& log = world.Texts.Log;
+    for (int i = 0; i < log.Count; i++) shown += std::strcmp(log.Pool + log.Offsets[i], "Paused") == 0;
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(Loop.TicksRun, 350);
+    EXPECT_EQ(Loop.TicksPaused, 50);
+    press(ScanP);
+    run_tick(world, 1);
+    EXPECT_FALSE(Loop.Paused);
+    EXPECT_EQ(world_hash(world), world_hash(*alone));
+}
+
+TEST_F(LoopFixture, OnlyAGamePlayedHerePauses) {
+    struct Case {
+        const char* scene;
+        bool pauses;
+    };
+    for (Case c : {Case{"menu", false}, Case{"demo", false}, Case{"bout", true},
+                   Case{"practice", true}, Case{"hidden", true}}) {
+        SCOPED_TRACE(c.scene);
+        Loop.Paused = false;
+        std::unique_ptr<World> w = new_world();
+        start_named_scene(*w, Input.State, c.scene, false);
+        run_tick(*w, 1);
+        press(ScanP);
+        run_tick(*w, 1);
+        EXPECT_EQ(Loop.Paused, c.pauses);
+        if (!c.pauses) continue;
+        // Escape goes on, and back to the menu as always.
+        press(ScanEscape);
+        run_tick(*w, 1);
+        EXPECT_FALSE(Loop.Paused);
+        EXPECT_EQ(w->Bout.GameState, Menu);
+    }
 }

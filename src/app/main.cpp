@@ -103,6 +103,7 @@ static int run_windowed(World& world, const Options& options) {
         if (world.FramePending) {
             world.FramePending = 0;
             queue_session_message(world, Loop.TicksRun);
+            if (Loop.Paused) queue_pause_text(world);
             if (frame && options.VirtualClock)
                 frame = virtual_clock_shows_frame(Loop.TicksRun, shown_at);
             if (frame && !draw_frame_and_screenshots(world, Loop.TicksRun)) status = 1;

@@ -44,6 +44,33 @@ bool loop_should_end(const World& world) {
     return world.QuitRequested || Input.DetachedEscape || (Loop.TickLimit >= 0 && Loop.TicksRun >= Loop.TickLimit);
 }
 
+void queue_pause_text(World& world) {
+    text_queue_rewind(world.Texts, Loop.PausedTexts);
+    draw_text(world, PausedTextX, PausedTextY, PausedText, PausedTextColour);
+}
+
+// P read at every tick, so a press elsewhere is not kept for later. True when
+// the tick is a paused one: the world does not step.
+static bool pause_tick(World& world, uint8_t draw) {
+    bool pressed = Input.State.KeyPressed[ScanP];
+    Input.State.KeyPressed[ScanP] = 0;
+    if (!Loop.Paused) {
+        if (!pressed || instant_replay_playing() || !game_pausable(world)) return false;
+        Loop.Paused = true;
+        Loop.PausedTexts = text_queue_mark(world.Texts);
+        stop_sound_effects();
+    } else if (pressed || Input.State.EscapeRequested) {
+        // Escape goes on and acts as always: back to the menu.
+        Loop.Paused = false;
+        text_queue_rewind(world.Texts, Loop.PausedTexts);
+        return false;
+    }
+    Loop.TicksRun++;
+    Loop.TicksPaused++;
+    if (draw) world.FramePending = 1;
+    return true;
+}
+
 void run_tick(World& world, uint8_t draw) {
     int64_t tick = Loop.TicksRun + 1;
     if (apply_input_events(tick))
@@ -54,10 +81,18 @@ void run_tick(World& world, uint8_t draw) {
     for (ReplayEvent& e : Input.DeliveredEvents) {
         e.Tick = tick;
         record_event(e);
-        instant_replay_log_event(e);
+        // The instant replay counts the ticks the world ran: what came
+        // during a pause takes effect at the tick that goes on.
+        ReplayEvent live = e;
+        live.Tick = tick - Loop.TicksPaused;
+        instant_replay_log_event(live);
     }
     Input.DeliveredEvents.clear();
 
+    if (pause_tick(world, draw)) {
+        flush_recording();
+        return;
+    }
     auto start = std::chrono::steady_clock::now();
     bool replayed = instant_replay_tick(world, Input.State, draw);
     if (!replayed) game_tick(world, Input.State, draw);
@@ -71,7 +106,7 @@ void run_tick(World& world, uint8_t draw) {
         return;
     }
     deliver_tick_events(world);
-    instant_replay_after_live_tick(world, Input.State, Loop.TicksRun);
+    instant_replay_after_live_tick(world, Input.State, Loop.TicksRun - Loop.TicksPaused);
     // Where a drawing tick would have acted otherwise, a replay must know.
     if (!draw && draw_changes_tick(world, Input.State))
         record_event(ReplayEvent{Loop.TicksRun, ReplayUndrawn, 0, 0, 0, 0, 0.0f, 0.0f});

@@ -117,6 +117,11 @@ void sound_effects_reset() {
     SoundEffects.QueueTail.store(0);
 }
 
+void stop_sound_effects() {
+    for (int e = 0; e < EffectCount; e++)
+        for (int i = 0; i < EffectSlotCount; i++) stop_slot(e, i);
+}
+
 int play_sound_effect(int effect, float frequency, float volume, int voice_id) {
     SoundEffects.RecentTriggers[SoundEffects.TriggerCount % RecentSoundTriggerCount] =
         SoundTrigger{effect, frequency, volume, voice_id};

@@ -123,6 +123,9 @@ void sound_effects_reset();
 // not loaded, a volume of 0 or below, a bad effect number).
 int play_sound_effect(int effect, float frequency, float volume, int voice_id);
 
+// Cuts every effect playing (a paused game); the music is not an effect.
+void stop_sound_effects();
+
 // Audio callback side: takes the queued commands and adds frames of every
 // playing effect voice, resampled to 44,100 Hz, to stereo floats.
 void mix_effect_voices(float* frames, int count);

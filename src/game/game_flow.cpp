@@ -63,6 +63,12 @@ bool draw_changes_tick(const World& world, const InputStateRecord& input) {
     return world.Bout.GameState == BoutDecided || input.KeyPressed[ScanSpace];
 }
 
+bool game_pausable(const World& world) {
+    int32_t state = world.Bout.GameState;
+    return !world.DemoMode && (state == BoutWaiting || state == BoutRunning ||
+                               state == BoutDecided || state == HiddenPart);
+}
+
 void game_tick(World& world, InputStateRecord& input, uint8_t draw) {
     BoutState& bout = world.Bout;
     bout.KeyCommands[0] = read_keys(input.KeyDown, 0);

@@ -13,6 +13,9 @@ struct InputStateRecord;
 // One tick of the game; draw is 1 when the tick ends with a frame. The tick
 // consumes the input it acts on (Space, Escape, a click).
 void game_tick(World& world, InputStateRecord& input, uint8_t draw);
+// A game a player may pause: a bout or the hidden part played here, not the
+// menu or the computer's demo.
+bool game_pausable(const World& world);
 // Judged after a tick run without drawing: true when it would have acted
 // otherwise drawn (the result screen and a latched space bar act only on
 // drawing ticks). Elsewhere a drawing tick only adds its texts and frame.

@@ -13,6 +13,7 @@ enum : uint8_t {
     ScanBackspace = 0x0E,
     ScanW = 0x11,
     ScanR = 0x13,
+    ScanP = 0x19,
     ScanEnter = 0x1C,
     ScanCtrl = 0x1D,
     ScanA = 0x1E,

@@ -11,6 +11,6 @@ constexpr const char* GameVersion = BRAWLBOX_VERSION;
 // NOTE: raise it with every change that can alter any result of a tick (a
 // trace line, a world hash) from the same inputs: recordings and peers of
 // another simulation version are refused, as they would drift apart silently.
-constexpr int32_t SimulationVersion = 1;
+constexpr int32_t SimulationVersion = 2;
 
 } // namespace bb

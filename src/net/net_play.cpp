@@ -293,6 +293,12 @@ int run_session(World& world, const NetPlayOptions& options, bool windowed, int6
         }
         // The keys reached the session as bits; nothing records them.
         Input.DeliveredEvents.clear();
+        // The opponent's world goes on: a pause here would only stall both.
+        if (Input.State.KeyPressed[ScanP]) {
+            Input.State.KeyPressed[ScanP] = 0;
+            NetPlay.Message = "A network game does not pause";
+            NetPlay.MessageUntilMs = message_clock_ms(ticks_run) + 6000;
+        }
         if (Input.State.EscapeRequested && s.Phase != SessionPlaying) {
             Input.State.EscapeRequested = 0;
             session_quit(s);

@@ -36,6 +36,7 @@ constexpr KeyName KeyNames[] = {
     {"w", ScanW},
     {"s", ScanS},
     {"r", ScanR},
+    {"p", ScanP},
     {"lshift", ScanLeftShift},
     {"lctrl", ScanCtrl},
     {"space", ScanSpace},

@@ -141,7 +141,7 @@ version)
     --join "127.0.0.1:$port" >"$dir/join.out" 2>"$dir/join.err"
   status=$?
   [ "$status" = 1 ] || fail "the refused joiner exited with $status"
-  grep -q "the host runs game [^ ]* (simulation 1) and refused this game [^ ]* (simulation 999)" \
+  grep -q "the host runs game [^ ]* (simulation [0-9]*) and refused this game [^ ]* (simulation 999)" \
     "$dir/join.err" || fail "no refusal on the joiner's side"
   for _ in $(seq 50); do
     grep -q "refused a joiner running game [^ ]* (simulation 999)" "$dir/host.err" && break
