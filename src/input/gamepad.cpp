@@ -91,6 +91,7 @@ PadKeys pad_keys(const PadState& state, int slot, PadContext context) {
         add_key(keys, w[4]);
     }
     if (b & PadStart) add_key(keys, ScanEscape);
+    if (b & PadBack) add_key(keys, ScanP);
     return keys;
 }
 

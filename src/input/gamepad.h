@@ -16,7 +16,7 @@ enum PadButton : uint32_t {
     PadB = 1u << 1, // right face button: push with one hand
     PadX = 1u << 2, // left face button: start (crouch, hand down)
     PadY = 1u << 3,
-    PadBack = 1u << 4,
+    PadBack = 1u << 4,  // P (pause)
     PadStart = 1u << 5, // Escape
     PadLeftShoulder = 1u << 6,
     PadRightShoulder = 1u << 7,
