@@ -8,11 +8,16 @@
 #include "input/input.h"
 #include "input/input_devices.h"
 #include "output/tick_events.h"
+#include "render/projection.h"
 #include "render/renderer.h"
+#include "render/shell_texts.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -236,12 +241,11 @@ TEST_F(LoopFixture, PauseHoldsTheWorldAndGoesOnAsIfNothingHappened) {
         ASSERT_TRUE(Loop.Paused);
         ASSERT_EQ(world_hash(world), held) << "paused tick " << i;
         EXPECT_EQ(world.FramePending, 1) << "a paused drawing tick still shows its frame";
-        queue_pause_text(world);
+        queue_shell_texts(world, Loop.Paused);
     }
-    int shown = 0;
-    const QueuedTextLog& log = world.Texts.Log;
-    for (int i = 0; i < log.Count; i++) shown += std::strcmp(log.Pool + log.Offsets[i], "Paused") == 0;
-    EXPECT_EQ(shown, 1);
+    const QueuedTextLog& log = ShellTexts.Queue.Log;
+    ASSERT_EQ(log.Count, 1);
+    EXPECT_STREQ(log.Pool + log.Offsets[0], "Paused");
     EXPECT_EQ(Loop.TicksRun, 350);
     EXPECT_EQ(Loop.TicksPaused, 50);
     press(ScanP);
@@ -271,5 +275,37 @@ TEST_F(LoopFixture, OnlyAGamePlayedHerePauses) {
         run_tick(*w, 1);
         EXPECT_FALSE(Loop.Paused);
         EXPECT_EQ(w->Bout.GameState, Menu);
+    }
+}
+
+// F1's controls fit every window from 640 by 360 up, 4:3 and wide, in a
+// bout and in the menu: every glyph corner lies inside the view.
+TEST_F(LoopFixture, ControlsOverlayFitsEveryWindow) {
+    for (const char* scene : {"bout", "menu"}) {
+        std::unique_ptr<World> w = new_world();
+        start_named_scene(*w, Input.State, scene, false);
+        run_tick(*w, 1);
+        press(ScanF1);
+        run_tick(*w, 1);
+        ASSERT_TRUE(ShellTexts.ControlsShown);
+        queue_shell_texts(*w, false);
+        const TextQueueState& q = ShellTexts.Queue;
+        ASSERT_GT(q.Count, 1000);
+        for (auto [width, height] : {std::pair{640, 360}, {640, 480}, {1024, 768}, {1920, 1080},
+                                     {800, 600}, {2560, 1080}}) {
+            Projection p = projection_for_drawable(width, height, true);
+            float most_x = 0, most_y = 0;
+            for (int i = 0; i < q.Count; i++) {
+                const TextVertex& v = q.Vertices[i];
+                Vec3 c = mat3_mul_vec(w->View.Matrix, vec3_sub(Vec3{v.X, v.Y, v.Z}, w->View.Position));
+                most_x = std::max(most_x, std::fabs(c.x / c.z) / p.Tx);
+                most_y = std::max(most_y, std::fabs(c.y / c.z) / p.Ty);
+            }
+            EXPECT_LT(most_x, 0.98f) << scene << " " << width << "x" << height;
+            EXPECT_LT(most_y, 0.98f) << scene << " " << width << "x" << height;
+        }
+        press(ScanF1);
+        run_tick(*w, 1);
+        EXPECT_FALSE(ShellTexts.ControlsShown);
     }
 }

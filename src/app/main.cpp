@@ -9,6 +9,7 @@
 #include "app/main_loop.h"
 #include "app/options.h"
 #include "app/start_up.h"
+#include "game/controls.h"
 #include "game/instant_replay.h"
 #include "game/menu.h"
 #include "game/scenes.h"
@@ -26,6 +27,7 @@
 #include "render/device.h"
 #include "render/projection.h"
 #include "render/renderer.h"
+#include "render/shell_texts.h"
 #include "render/texture_setup.h"
 #include "replay/recording.h"
 #include "replay/replay_file.h"
@@ -103,7 +105,7 @@ static int run_windowed(World& world, const Options& options) {
         if (world.FramePending) {
             world.FramePending = 0;
             queue_session_message(world, Loop.TicksRun);
-            if (Loop.Paused) queue_pause_text(world);
+            queue_shell_texts(world, Loop.Paused);
             if (frame && options.VirtualClock)
                 frame = virtual_clock_shows_frame(Loop.TicksRun, shown_at);
             if (frame && !draw_frame_and_screenshots(world, Loop.TicksRun)) status = 1;
@@ -125,12 +127,26 @@ static int run_windowed(World& world, const Options& options) {
     return status;
 }
 
+// The controls, as F1 shows them, in a section of their own (the manual
+// page's too).
+static void print_controls(std::FILE* out) {
+    std::fputs("\nControls:\n", out);
+    bool line_start = true;
+    for (const char* c = ControlsText; *c; c++) {
+        if (line_start && *c != '\n') std::fputs("  ", out);
+        std::fputc(*c, out);
+        line_start = *c == '\n';
+    }
+    std::fputc('\n', out);
+}
+
 static int run_program(int argc, char** argv) {
     Options options;
     std::string error;
     switch (parse_command_line(argc, argv, options, error)) {
     case ParseHelp:
         std::fputs(UsageText, stdout);
+        print_controls(stdout);
         return 0;
     case ParseError:
         std::fprintf(stderr, "brawlbox: %s\n", error.c_str());

@@ -12,6 +12,7 @@
 #include "output/run_output.h"
 #include "output/run_report.h"
 #include "output/tick_events.h"
+#include "render/shell_texts.h"
 #include "replay/input_script.h"
 #include "replay/recording.h"
 
@@ -44,11 +45,6 @@ bool loop_should_end(const World& world) {
     return world.QuitRequested || Input.DetachedEscape || (Loop.TickLimit >= 0 && Loop.TicksRun >= Loop.TickLimit);
 }
 
-void queue_pause_text(World& world) {
-    text_queue_rewind(world.Texts, Loop.PausedTexts);
-    draw_text(world, PausedTextX, PausedTextY, PausedText, PausedTextColour);
-}
-
 // P read at every tick, so a press elsewhere is not kept for later. True when
 // the tick is a paused one: the world does not step.
 static bool pause_tick(World& world, uint8_t draw) {
@@ -57,12 +53,10 @@ static bool pause_tick(World& world, uint8_t draw) {
     if (!Loop.Paused) {
         if (!pressed || instant_replay_playing() || !game_pausable(world)) return false;
         Loop.Paused = true;
-        Loop.PausedTexts = text_queue_mark(world.Texts);
         stop_sound_effects();
     } else if (pressed || Input.State.EscapeRequested) {
         // Escape goes on and acts as always: back to the menu.
         Loop.Paused = false;
-        text_queue_rewind(world.Texts, Loop.PausedTexts);
         return false;
     }
     Loop.TicksRun++;
@@ -89,6 +83,7 @@ void run_tick(World& world, uint8_t draw) {
     }
     Input.DeliveredEvents.clear();
 
+    read_controls_key(Input.State);
     if (pause_tick(world, draw)) {
         flush_recording();
         return;

@@ -2,8 +2,6 @@
 // rules can be driven by any clock.
 #pragma once
 
-#include "game/text_queue.h"
-
 #include <cstdint>
 
 namespace bb {
@@ -24,10 +22,9 @@ struct MainLoopState {
     // whatever the clock says, as the recorded session's were where it mattered.
     bool EveryTickDrawn = false;
     // P pauses a local game: the loop's ticks go on, the world stands still
-    // (game_pausable). Texts: how far the world's were filled when it paused.
+    // (game_pausable).
     bool Paused = false;
     int64_t TicksPaused = 0;
-    TextQueueMark PausedTexts = {0, 0, 0};
 };
 extern MainLoopState Loop;
 
@@ -56,13 +53,6 @@ LoopPass plan_loop_pass(int64_t now);
 // True once the loop should end: a quit was asked for (the menu's "Quit" or
 // Escape there, Escape during a replay) or the limit is reached.
 bool loop_should_end(const World& world);
-// The word shown while a game is paused, where (text plane) and its colour.
-constexpr const char* PausedText = "Paused";
-constexpr float PausedTextX = -0.075f, PausedTextY = 0.08f;
-constexpr uint32_t PausedTextColour = 0xE0FFFFFFu;
-// A paused frame's texts: the world's as it paused, and "Paused".
-void queue_pause_text(World& world);
-
 // Runs one tick of the run: the input of the tick (a script's events, then
 // the recording and the bout's log take what reached the input since the last
 // tick), then a paused tick (P pressed in a game that may pause: nothing

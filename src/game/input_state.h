@@ -21,6 +21,7 @@ enum : uint8_t {
     ScanD = 0x20,
     ScanLeftShift = 0x2A,
     ScanSpace = 0x39,
+    ScanF1 = 0x3B,
     ScanUp = 0x48,
     ScanLeft = 0x4B,
     ScanRight = 0x4D,

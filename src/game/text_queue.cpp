@@ -13,19 +13,6 @@ void clear_text_queue(TextQueueState& queue) {
     queue.Log.Count = 0;
 }
 
-TextQueueMark text_queue_mark(const TextQueueState& queue) {
-    return TextQueueMark{queue.Count, queue.Log.Used, queue.Log.Count};
-}
-
-void text_queue_rewind(TextQueueState& queue, TextQueueMark mark) {
-    // Only back: a queue emptied since the mark stays empty.
-    if (mark.Count > queue.Count || mark.LogUsed > queue.Log.Used || mark.LogCount > queue.Log.Count)
-        return;
-    queue.Count = mark.Count;
-    queue.Log.Used = mark.LogUsed;
-    queue.Log.Count = mark.LogCount;
-}
-
 static void log_text(QueuedTextLog& log, const char* text) {
     size_t n = std::strlen(text) + 1;
     if (log.Count >= 64 || static_cast<size_t>(log.Used) + n > sizeof log.Pool) return;

@@ -37,13 +37,6 @@ struct TextQueueState {
 };
 // The world step empties the queue at the start of every tick.
 void clear_text_queue(TextQueueState& queue);
-// How far the queue is filled, to go back to: a text shown over a world that
-// stands still is queued again for every frame, not added up.
-struct TextQueueMark {
-    int32_t Count, LogUsed, LogCount;
-};
-TextQueueMark text_queue_mark(const TextQueueState& queue);
-void text_queue_rewind(TextQueueState& queue, TextQueueMark mark);
 // Queues text at text-plane point (x, y) (camera units at distance 1, x right,
 // y up) in colour 0xAARRGGBB, outlined in black. A line break right after a
 // drawn character starts a new line at x. Characters beyond the queue's room

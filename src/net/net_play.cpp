@@ -19,6 +19,7 @@
 #include "platform/net_transport.h"
 #include "platform/platform.h"
 #include "render/renderer.h"
+#include "render/shell_texts.h"
 #include "replay/input_script.h"
 #include "replay/tokens.h"
 
@@ -293,6 +294,7 @@ int run_session(World& world, const NetPlayOptions& options, bool windowed, int6
         }
         // The keys reached the session as bits; nothing records them.
         Input.DeliveredEvents.clear();
+        read_controls_key(Input.State);
         // The opponent's world goes on: a pause here would only stall both.
         if (Input.State.KeyPressed[ScanP]) {
             Input.State.KeyPressed[ScanP] = 0;
@@ -317,6 +319,7 @@ int run_session(World& world, const NetPlayOptions& options, bool windowed, int6
             // bout no tick runs: the last pass's overlay goes here.
             if (s.Phase != SessionPlaying) clear_text_queue(world.Texts);
             queue_session_message(world, ticks_run);
+            queue_shell_texts(world, false);
             bool shown = !options.VirtualClock || s.Phase != SessionPlaying ||
                          virtual_clock_shows_frame(ticks_run, shown_at);
             if (shown && !draw_frame_and_screenshots(world, ticks_run)) status = 1;

@@ -8,6 +8,7 @@
 #include "render/lights.h"
 #include "render/projection.h"
 #include "render/renderer.h"
+#include "render/shell_texts.h"
 #include "render/text_pass.h"
 
 namespace bb {
@@ -34,7 +35,8 @@ void draw_frame(const World& world) {
     draw_scene(world);
     gfx_set_texture(0, 0);
     gfx_set_texture(1, 0);
-    draw_text_pass(world.Texts);
+    if (!ShellTexts.ControlsShown) draw_text_pass(world.Texts);
+    draw_text_pass(ShellTexts.Queue);
     gfx_end_scene();
 }
 

@@ -37,6 +37,7 @@ constexpr KeyName KeyNames[] = {
     {"s", ScanS},
     {"r", ScanR},
     {"p", ScanP},
+    {"f1", ScanF1},
     {"lshift", ScanLeftShift},
     {"lctrl", ScanCtrl},
     {"space", ScanSpace},

@@ -1,0 +1,29 @@
+#include "render/shell_texts.h"
+
+#include "game/controls.h"
+#include "game/input_state.h"
+#include "game/world.h"
+
+namespace bb {
+
+ShellTextsState ShellTexts;
+
+void read_controls_key(InputStateRecord& input) {
+    if (!input.KeyPressed[ScanF1]) return;
+    input.KeyPressed[ScanF1] = 0;
+    ShellTexts.ControlsShown = !ShellTexts.ControlsShown;
+}
+
+void queue_shell_texts(const World& world, bool paused) {
+    TextQueueState& q = ShellTexts.Queue;
+    clear_text_queue(q);
+    TextFrame frame = {world.View.Matrix, world.View.Position, world.Bout.TickCount};
+    if (ShellTexts.ControlsShown) {
+        draw_text(q, frame, ControlsTextX, ControlsTextY, "Controls (F1 hides them)", 0xE0FFFF80u);
+        draw_text(q, frame, ControlsTextX, ControlsTextY - 0.06f, ControlsText, 0xE0FFFFFFu);
+    } else if (paused) {
+        draw_text(q, frame, PausedTextX, PausedTextY, PausedText, PausedTextColour);
+    }
+}
+
+} // namespace bb
