@@ -30,7 +30,7 @@ const char* const UsageText =
     "                       X Y RX RY' (with the ray through it, as C hexadecimal floats),\n"
     "                       'TICK undrawn' (tick TICK does not draw), 'TICK end' (the run ends\n"
     "                       after tick TICK); KEY is up, down, left, right, backspace, enter,\n"
-    "                       a, d, w, s, r, p, lshift, lctrl, space, escape, 8, 9 or a scan code 0xNN\n"
+    "                       a, d, w, s, r, p, f1, lshift, lctrl, space, escape, 8, 9 or a scan code 0xNN\n"
     "  --record FILE        write every input of the session to FILE, a replay file: an input\n"
     "                       script whose first line, '# brawlbox replay game=V simulation=N\n"
     "                       scene=S two-players=0|1 lights=L shadows=0|1', holds what the run\n"

@@ -12,8 +12,8 @@
 // take effect at (the run's ticks count from 1):
 //   TICK down KEY, TICK up KEY   a key pressed or released; KEY is a name
 //                                (up, down, left, right, backspace, enter, a,
-//                                d, w, s, r, p, lshift, lctrl, space, escape,
-//                                8, 9) or a set-1 scan code 0xNN
+//                                d, w, s, r, p, f1, lshift, lctrl, space,
+//                                escape, 8, 9) or a set-1 scan code 0xNN
 //   TICK click X Y [RX RY]       a left click at pixel (X, Y); RX RY, when
 //                                given, is the ray through it in camera units
 //                                at distance 1 (x right, y up) as the window
