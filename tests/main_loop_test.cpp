@@ -309,3 +309,33 @@ TEST_F(LoopFixture, ControlsOverlayFitsEveryWindow) {
         EXPECT_FALSE(ShellTexts.ControlsShown);
     }
 }
+
+// The start hint shows under a bout's controls until a bout of the players'
+// is played in the run; the demo's bouts do not count.
+TEST_F(LoopFixture, StartHintUntilTheFirstBout) {
+    ShellTexts.BoutPlayed = false;
+    auto hinted = [] {
+        const QueuedTextLog& log = ShellTexts.Queue.Log;
+        for (int i = 0; i < log.Count; i++)
+            if (std::strcmp(log.Pool + log.Offsets[i], StartHintText[0]) == 0) return true;
+        return false;
+    };
+    std::unique_ptr<World> demo = new_world();
+    start_named_scene(*demo, Input.State, "demo", false);
+    for (int i = 0; i < 1500; i++) game_tick(*demo, Input.State, 1);
+    queue_shell_texts(*demo, false);
+    EXPECT_FALSE(hinted());
+    start_named_scene(world, Input.State, "bout", false);
+    game_tick(world, Input.State, 1);
+    queue_shell_texts(world, false);
+    EXPECT_TRUE(hinted());
+    input_key_down(ScanDown);
+    for (int i = 0; i < 3000 && world.Bout.GameState == BoutWaiting; i++) game_tick(world, Input.State, 1);
+    ASSERT_EQ(world.Bout.GameState, BoutRunning);
+    queue_shell_texts(world, false);
+    start_named_scene(world, Input.State, "bout", false);
+    game_tick(world, Input.State, 1);
+    queue_shell_texts(world, false);
+    EXPECT_FALSE(hinted()) << "shown once a bout was played";
+    ShellTexts.BoutPlayed = false;
+}
