@@ -225,6 +225,8 @@ TEST(FloatMath, GiveTheCorrectlyRoundedDoubleRoundedToFloat) {
     EXPECT_EQ(float_exp(-0.0f), 1.0f);
     EXPECT_EQ(float_pow_minus_quarter(-0.0f), INFINITY);
     EXPECT_EQ(float_pow_minus_quarter(INFINITY), 0.0f);
+    EXPECT_EQ(float_pow_minus_quarter(-INFINITY), 0.0f); // as pow, not a negative root
+    EXPECT_FALSE(std::signbit(float_pow_minus_quarter(-INFINITY)));
     for (float (*f)(float) : {float_sin, float_cos, float_tan})
         for (float a : {INFINITY, -INFINITY, NAN}) EXPECT_TRUE(std::isnan(f(a))) << a;
     EXPECT_TRUE(std::isnan(float_pow_minus_quarter(-1.0f)));

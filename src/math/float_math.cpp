@@ -471,8 +471,11 @@ float float_exp(float a) {
 float float_pow_minus_quarter(float a) {
     if (a != a) return a + a;
     if (a == 0.0f) return std::numeric_limits<float>::infinity();
+    // As pow: a power of an infinity of either sign is +0 for a negative
+    // exponent; other negative numbers have no real power.
+    if (a == std::numeric_limits<float>::infinity() || a == -std::numeric_limits<float>::infinity())
+        return 0.0f;
     if (a < 0.0f) return DefaultNan;
-    if (a == std::numeric_limits<float>::infinity()) return 0.0f;
     // Three roundings, each of at most 2^-53: far inside the bound.
     double y = 1.0 / std::sqrt(std::sqrt(static_cast<double>(a)));
     float f;
