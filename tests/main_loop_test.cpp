@@ -19,6 +19,7 @@
 #include <cstring>
 #include <utility>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace bb;
@@ -244,8 +245,9 @@ TEST_F(LoopFixture, PauseHoldsTheWorldAndGoesOnAsIfNothingHappened) {
         queue_shell_texts(world, Loop.Paused);
     }
     const QueuedTextLog& log = ShellTexts.Queue.Log;
-    ASSERT_EQ(log.Count, 1);
-    EXPECT_STREQ(log.Pool + log.Offsets[0], "Paused");
+    int paused = 0;
+    for (int i = 0; i < log.Count; i++) paused += std::strcmp(log.Pool + log.Offsets[i], "Paused") == 0;
+    EXPECT_EQ(paused, 1) << "once a frame, not once a paused tick";
     EXPECT_EQ(Loop.TicksRun, 350);
     EXPECT_EQ(Loop.TicksPaused, 50);
     press(ScanP);
@@ -337,5 +339,44 @@ TEST_F(LoopFixture, StartHintUntilTheFirstBout) {
     game_tick(world, Input.State, 1);
     queue_shell_texts(world, false);
     EXPECT_FALSE(hinted()) << "shown once a bout was played";
+    ShellTexts.BoutPlayed = false;
+}
+
+// Who is who: "You" over the player's wrestler (P1 and P2 for two players,
+// the network side's own), a few seconds into the bout; then the winner.
+TEST_F(LoopFixture, MarkersNameThePlayersThenTheWinner) {
+    auto shown = [] {
+        std::vector<std::string> texts;
+        const QueuedTextLog& log = ShellTexts.Queue.Log;
+        for (int i = 0; i < log.Count; i++) texts.push_back(log.Pool + log.Offsets[i]);
+        return texts;
+    };
+    using Texts = std::vector<std::string>;
+    ShellTexts.BoutPlayed = true; // no start hint among them
+    start_named_scene(world, Input.State, "bout", false);
+    game_tick(world, Input.State, 1);
+    queue_shell_texts(world, false);
+    EXPECT_EQ(shown(), Texts{"You"});
+    queue_shell_texts(world, false, 1);
+    EXPECT_EQ(shown(), Texts{"You"}) << "a network side's own";
+    start_named_scene(world, Input.State, "bout", true);
+    // Once the camera has both in sight.
+    for (int i = 0; i < 150; i++) game_tick(world, Input.State, 1);
+    queue_shell_texts(world, false);
+    EXPECT_EQ(shown(), (Texts{"P1", "P2"}));
+    input_key_down(ScanDown);
+    input_key_down(ScanS);
+    int ran = 0;
+    for (; ran < 4000 && world.Bout.GameState != BoutDecided; ran++) {
+        game_tick(world, Input.State, 1);
+        if (world.Bout.GameState == BoutRunning &&
+            world.Bout.TickCount - world.Bout.BoutStartTick == MarkerTicks) {
+            queue_shell_texts(world, false);
+            EXPECT_EQ(shown(), Texts{}) << "gone a few seconds into the bout";
+        }
+    }
+    ASSERT_EQ(world.Bout.GameState, BoutDecided);
+    queue_shell_texts(world, false);
+    EXPECT_EQ(shown(), Texts{world.Bout.LastWinner == 0 ? "P1 wins" : "P2 wins"});
     ShellTexts.BoutPlayed = false;
 }

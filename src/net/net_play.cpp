@@ -319,7 +319,7 @@ int run_session(World& world, const NetPlayOptions& options, bool windowed, int6
             // bout no tick runs: the last pass's overlay goes here.
             if (s.Phase != SessionPlaying) clear_text_queue(world.Texts);
             queue_session_message(world, ticks_run);
-            queue_shell_texts(world, false);
+            queue_shell_texts(world, false, s.Phase == SessionPlaying ? s.Line.Local : -1);
             bool shown = !options.VirtualClock || s.Phase != SessionPlaying ||
                          virtual_clock_shows_frame(ticks_run, shown_at);
             if (shown && !draw_frame_and_screenshots(world, ticks_run)) status = 1;

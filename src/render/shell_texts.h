@@ -19,13 +19,14 @@ constexpr uint32_t PausedTextColour = 0xE0FFFFFFu;
 // The controls overlay: where its heading starts (text plane).
 constexpr float ControlsTextX = -0.72f, ControlsTextY = 0.46f;
 
-// Under the controls lines of a bout's start until a bout is played in the
-// run: how a bout starts, which a newcomer cannot guess (text plane, by key set).
+// Low on the screen, under each key set's side, at a bout's start until a
+// bout is played in the run: how a bout starts, which a newcomer cannot guess
+// (by key set; text plane). Up high the markers and the design's texts are.
 constexpr const char* StartHintText[2] = {
     "Hold DOWN: the bout begins\nwhen both wrestlers have\na hand down",
     "Hold S: the bout begins\nwhen both wrestlers have\na hand down"};
-constexpr float StartHintX[2] = {0.2f, -0.8f}, StartHintY = 0.38f;
-constexpr uint32_t StartHintColour = 0xC0FFFF80u;
+constexpr float StartHintX[2] = {0.2f, -0.8f}, StartHintY = -0.3f;
+constexpr uint32_t StartHintColour = 0xE0A0FFA0u;
 
 struct ShellTextsState {
     TextQueueState Queue; // the next frame's
@@ -36,7 +37,14 @@ extern ShellTextsState ShellTexts;
 
 // F1, read at every tick wherever keys are read: shows or hides the controls.
 void read_controls_key(InputStateRecord& input);
-// The shell's texts for the next frame of world.
-void queue_shell_texts(const World& world, bool paused);
+// Markers over the wrestlers people play, from a bout's set-up to a few
+// seconds into it, and over the winner on the result screen.
+constexpr int MarkerTicks = 300;
+constexpr float MarkerHeight = 2.5f; // above the head's centre, world units
+constexpr uint32_t MarkerColour = 0xF0FFFF60u; // bright over the sky, the ring and both figures
+
+// The shell's texts for the next frame of world. network_player: the
+// wrestler this side plays in a network game, -1 in a local one.
+void queue_shell_texts(const World& world, bool paused, int network_player = -1);
 
 } // namespace bb
