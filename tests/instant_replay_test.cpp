@@ -229,11 +229,11 @@ TEST_F(InstantReplayTest, BoutWithFullEventLogIsNotReplayed) {
     TearDown();
     reset_world(world);
     SetUp();
-    // F1 pressed and released 100 times a tick: each press changes the input.
+    // F2 pressed and released 100 times a tick: each press changes the input.
     std::string script;
     for (int64_t tick = from; tick < from + ticks; tick++)
         for (int k = 0; k < 100; k++)
-            script += std::to_string(tick) + " down 0x3B\n" + std::to_string(tick) + " up 0x3B\n";
+            script += std::to_string(tick) + " down 0x3C\n" + std::to_string(tick) + " up 0x3C\n";
     play_to_result(script);
     press(ScanR);
     run_tick(world, 1);

@@ -128,7 +128,7 @@ TEST(ReplayEvents, LinesReadBackAsWritten) {
     const Case cases[] = {
         {{460, ReplayKeyDown, 0, ScanDown, 0, 0, 0, 0}, "460 down down"},
         {{7, ReplayKeyUp, 0, ScanR, 0, 0, 0, 0}, "7 up r"},
-        {{1, ReplayKeyDown, 0, 0x3B, 0, 0, 0, 0}, "1 down 0x3B"},
+        {{1, ReplayKeyDown, 0, 0x3C, 0, 0, 0, 0}, "1 down 0x3C"},
         {{300, ReplayClick, 0, 0, 532, 189, 0, 0}, "300 click 532 189"},
         {{300, ReplayClick, 1, 0, 0, 65535, negative_half, tiny},
          "300 click 0 65535 -0x1p-1 0x1p-149"},
