@@ -244,7 +244,7 @@ TEST_F(LoopFixture, PauseHoldsTheWorldAndGoesOnAsIfNothingHappened) {
         EXPECT_EQ(world.FramePending, 1) << "a paused drawing tick still shows its frame";
         queue_shell_texts(world, Loop.Paused);
     }
-    const QueuedTextLog& log = ShellTexts.Queue.Log;
+    const QueuedTextLog& log = Renderer.Shell.Queue.Log;
     int paused = 0;
     for (int i = 0; i < log.Count; i++) paused += std::strcmp(log.Pool + log.Offsets[i], "Paused") == 0;
     EXPECT_EQ(paused, 1) << "once a frame, not once a paused tick";
@@ -289,9 +289,9 @@ TEST_F(LoopFixture, ControlsOverlayFitsEveryWindow) {
         run_tick(*w, 1);
         press(ScanF1);
         run_tick(*w, 1);
-        ASSERT_TRUE(ShellTexts.ControlsShown);
+        ASSERT_TRUE(Renderer.Shell.ControlsShown);
         queue_shell_texts(*w, false);
-        const TextQueueState& q = ShellTexts.Queue;
+        const TextQueueState& q = Renderer.Shell.Queue;
         ASSERT_GT(q.Count, 1000);
         for (auto [width, height] : {std::pair{640, 360}, {640, 480}, {1024, 768}, {1920, 1080},
                                      {800, 600}, {2560, 1080}}) {
@@ -308,16 +308,16 @@ TEST_F(LoopFixture, ControlsOverlayFitsEveryWindow) {
         }
         press(ScanF1);
         run_tick(*w, 1);
-        EXPECT_FALSE(ShellTexts.ControlsShown);
+        EXPECT_FALSE(Renderer.Shell.ControlsShown);
     }
 }
 
 // The start hint shows under a bout's controls until a bout of the players'
 // is played in the run; the demo's bouts do not count.
 TEST_F(LoopFixture, StartHintUntilTheFirstBout) {
-    ShellTexts.BoutPlayed = false;
+    Renderer.Shell.BoutPlayed = false;
     auto hinted = [] {
-        const QueuedTextLog& log = ShellTexts.Queue.Log;
+        const QueuedTextLog& log = Renderer.Shell.Queue.Log;
         for (int i = 0; i < log.Count; i++)
             if (std::strcmp(log.Pool + log.Offsets[i], StartHintText[0]) == 0) return true;
         return false;
@@ -339,7 +339,7 @@ TEST_F(LoopFixture, StartHintUntilTheFirstBout) {
     game_tick(world, Input.State, 1);
     queue_shell_texts(world, false);
     EXPECT_FALSE(hinted()) << "shown once a bout was played";
-    ShellTexts.BoutPlayed = false;
+    Renderer.Shell.BoutPlayed = false;
 }
 
 // Who is who: "You" over the player's wrestler (P1 and P2 for two players,
@@ -347,12 +347,12 @@ TEST_F(LoopFixture, StartHintUntilTheFirstBout) {
 TEST_F(LoopFixture, MarkersNameThePlayersThenTheWinner) {
     auto shown = [] {
         std::vector<std::string> texts;
-        const QueuedTextLog& log = ShellTexts.Queue.Log;
+        const QueuedTextLog& log = Renderer.Shell.Queue.Log;
         for (int i = 0; i < log.Count; i++) texts.push_back(log.Pool + log.Offsets[i]);
         return texts;
     };
     using Texts = std::vector<std::string>;
-    ShellTexts.BoutPlayed = true; // no start hint among them
+    Renderer.Shell.BoutPlayed = true; // no start hint among them
     start_named_scene(world, Input.State, "bout", false);
     game_tick(world, Input.State, 1);
     queue_shell_texts(world, false);
@@ -378,5 +378,5 @@ TEST_F(LoopFixture, MarkersNameThePlayersThenTheWinner) {
     ASSERT_EQ(world.Bout.GameState, BoutDecided);
     queue_shell_texts(world, false);
     EXPECT_EQ(shown(), Texts{world.Bout.LastWinner == 0 ? "P1 wins" : "P2 wins"});
-    ShellTexts.BoutPlayed = false;
+    Renderer.Shell.BoutPlayed = false;
 }

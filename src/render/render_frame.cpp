@@ -35,8 +35,8 @@ void draw_frame(const World& world) {
     draw_scene(world);
     gfx_set_texture(0, 0);
     gfx_set_texture(1, 0);
-    if (!ShellTexts.ControlsShown) draw_text_pass(world.Texts);
-    draw_text_pass(ShellTexts.Queue);
+    if (!Renderer.Shell.ControlsShown) draw_text_pass(world.Texts);
+    draw_text_pass(Renderer.Shell.Queue);
     gfx_end_scene();
 }
 

@@ -9,6 +9,7 @@
 #include "render/lights.h"
 #include "render/projection.h"
 #include "render/scene_geometry.h"
+#include "render/shell_texts.h"
 #include "render/texture_slots.h"
 
 #include <cstdint>
@@ -53,6 +54,8 @@ struct RendererState {
     // first) before it is shown, and the flag cleared.
     bool CaptureNextFrame = false;
     std::vector<uint8_t> CapturedFrame;
+    // The shell's texts over the world's: "Paused", the controls, the markers.
+    ShellTextsState Shell = {};
 };
 
 extern RendererState Renderer;

@@ -3,18 +3,17 @@
 #include "game/controls.h"
 #include "game/input_state.h"
 #include "game/world.h"
+#include "render/renderer.h"
 #include "math/float_math.h"
 
 #include <cstring>
 
 namespace bb {
 
-ShellTextsState ShellTexts;
-
 void read_controls_key(InputStateRecord& input) {
     if (!input.KeyPressed[ScanF1]) return;
     input.KeyPressed[ScanF1] = 0;
-    ShellTexts.ControlsShown = !ShellTexts.ControlsShown;
+    Renderer.Shell.ControlsShown = !Renderer.Shell.ControlsShown;
 }
 
 // The text-plane point a text is drawn at to show over world point p (the
@@ -73,13 +72,13 @@ static void queue_markers(TextQueueState& q, const TextFrame& frame, const World
 }
 
 void queue_shell_texts(const World& world, bool paused, int network_player) {
-    TextQueueState& q = ShellTexts.Queue;
+    TextQueueState& q = Renderer.Shell.Queue;
     clear_text_queue(q);
     const BoutState& bout = world.Bout;
     if (!world.DemoMode && (bout.GameState == BoutRunning || bout.GameState == BoutDecided))
-        ShellTexts.BoutPlayed = true;
+        Renderer.Shell.BoutPlayed = true;
     TextFrame frame = {world.View.Matrix, world.View.Position, bout.TickCount};
-    if (ShellTexts.ControlsShown) {
+    if (Renderer.Shell.ControlsShown) {
         draw_text(q, frame, ControlsTextX, ControlsTextY, "Controls (F1 hides them)", 0xE0FFFF80u);
         draw_text(q, frame, ControlsTextX, ControlsTextY - 0.06f, ControlsText, 0xE0FFFFFFu);
         return;
@@ -88,7 +87,7 @@ void queue_shell_texts(const World& world, bool paused, int network_player) {
     if (bout.GameState == BoutWaiting || bout.GameState == BoutRunning || bout.GameState == BoutDecided)
         queue_markers(q, frame, world, network_player);
     // Where the controls lines show: a bout's start, nothing scored yet.
-    if (!ShellTexts.BoutPlayed && !world.DemoMode && bout.GameState == BoutWaiting &&
+    if (!Renderer.Shell.BoutPlayed && !world.DemoMode && bout.GameState == BoutWaiting &&
         bout.Score[0] == 0 && bout.Score[1] == 0)
         for (int k = 0; k < (world.TwoPlayers ? 2 : 1); k++)
             draw_text(q, frame, StartHintX[k], StartHintY, StartHintText[k], StartHintColour);

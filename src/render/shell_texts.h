@@ -33,7 +33,7 @@ struct ShellTextsState {
     bool ControlsShown;   // F1 showed them: the world's texts are not drawn under them
     bool BoutPlayed;      // a bout of the players' (not the demo's) started in this run
 };
-extern ShellTextsState ShellTexts;
+// The state lives in the renderer's record: Renderer.Shell.
 
 // F1, read at every tick wherever keys are read: shows or hides the controls.
 void read_controls_key(InputStateRecord& input);
