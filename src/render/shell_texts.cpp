@@ -3,8 +3,8 @@
 #include "game/controls.h"
 #include "game/input_state.h"
 #include "game/world.h"
-#include "render/renderer.h"
 #include "math/float_math.h"
+#include "render/renderer.h"
 
 #include <cstring>
 
